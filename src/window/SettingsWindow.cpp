@@ -1,0 +1,32 @@
+#include "window/SettingsWindow.h"
+
+#include "app/AppState.h"
+#include "app/L.h"
+#include "window/SettingsView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+SettingsWindow::SettingsWindow(WindowParts parts) : m_parts(std::move(parts)) {}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::showWindow()
+{
+    m_parts.state.refresh();
+    if (!m_view) {
+        m_view = std::make_unique<SettingsView>(m_parts);
+        m_view->setWindowTitle(QStringLiteral("Voltquill – ") + L("Einstellungen"));
+        // Closable, neither resizable (fixed size) nor minimisable or zoomable.
+        m_view->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint);
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), m_view->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            m_view->move(frame.topLeft());
+        }
+    }
+    m_view->show();
+    m_view->raise();
+    m_view->activateWindow();
+}
