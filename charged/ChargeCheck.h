@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class BatteryControl;
+
+// voltquill-charged --check: whether this laptop can keep a limit, which
+// family and attributes were found, the limits on offer and what stands in
+// the way, in German. Needs neither root nor a bus.
+class ChargeCheck
+{
+public:
+    // `otherWriters`: what ThresholdWriters::find() said.
+    ChargeCheck(const BatteryControl &batteries, QStringList otherWriters);
+
+    bool canKeepLimit() const;
+    QString report() const;
+
+    // Prints the report for the sysfs root and /etc of this machine (or
+    // the moved ones); 0 when a limit can be kept, 1 otherwise.
+    static int run();
+
+private:
+    QStringList obstacles() const;
+    QStringList notes() const;
+
+    const BatteryControl &m_batteries;
+    QStringList m_otherWriters;
+};
