@@ -4,6 +4,8 @@
 # address the metainfo's readers can fetch, set by whoever publishes them.
 set(VOLTQUILL_SCREENSHOT_BASE "" CACHE STRING
     "Web address of the folder holding the README's pictures; empty: no screenshots")
+set(VOLTQUILL_HOMEPAGE "https://voltquill.org/" CACHE STRING
+    "Web address of the project's home page, named in the metainfo")
 # voltquill_metainfo(<out> <screenshot base>): the metainfo file at <out>.
 function(voltquill_metainfo out base)
     set(VOLTQUILL_SCREENSHOTS "")

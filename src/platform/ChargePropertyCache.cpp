@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ChargePropertyCache.h"
 
+#include <QDBusConnectionInterface>
+
 namespace
 {
 const QString CurrentLimit = QStringLiteral("CurrentLimit");
@@ -12,7 +14,7 @@ const QString FirmwareIgnores = QStringLiteral("FirmwareIgnoresLimit");
 ChargePropertyCache::ChargePropertyCache(QDBusConnection bus, const QString &service,
                                          const QString &path, const QString &interface,
                                          QObject *parent)
-    : QObject(parent), m_interface(interface),
+    : QObject(parent), m_bus(bus), m_service(service), m_interface(interface),
       m_watcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -24,9 +26,12 @@ ChargePropertyCache::ChargePropertyCache(QDBusConnection bus, const QString &ser
                 SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
 }
 
-void ChargePropertyCache::store(const QVariantMap &properties, const QString &owner)
+void ChargePropertyCache::store(const QVariantMap &properties)
 {
-    m_owner = owner;
+    // Asked of the bus, not taken from the reply: Qt 6.8 leaves a blocking
+    // call's reply without its sender, and an empty owner would make the
+    // news of the service's start drop what was just read.
+    m_owner = m_bus.interface()->serviceOwner(m_service);
     const QVariant limit = properties.value(CurrentLimit);
     const QVariant enabled = properties.value(Enabled);
     if (!limit.isValid() || !enabled.isValid()) {

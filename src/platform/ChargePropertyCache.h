@@ -29,9 +29,9 @@ public:
                         const QString &interface, QObject *parent = nullptr);
 
     const std::optional<Values> &values() const { return m_values; }
-    // From a full read (GetAll) answered by `owner` (a unique bus name);
-    // nothing if the map lacks a property.
-    void store(const QVariantMap &properties, const QString &owner);
+    // From a full read (GetAll) just answered; nothing if the map lacks a
+    // property.
+    void store(const QVariantMap &properties);
     void drop() { m_values.reset(); }
 
 private Q_SLOTS:
@@ -40,9 +40,12 @@ private Q_SLOTS:
     void ownerChanged(const QString &newOwner);
 
 private:
+    QDBusConnection m_bus;
+    QString m_service;
     QString m_interface;
     QDBusServiceWatcher m_watcher;
     std::optional<Values> m_values;
-    // Who published them: the news of its own start may come after the read.
+    // Who published them (a unique name): the news of its own start may come
+    // after the read.
     QString m_owner;
 };

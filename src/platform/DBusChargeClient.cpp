@@ -69,7 +69,7 @@ bool DBusChargeClient::readProperties()
         return false;
     }
     qCDebug(lcClient) << "GetAll:" << reply.value();
-    m_properties->store(reply.value(), answer.service());
+    m_properties->store(reply.value());
     return m_properties->values().has_value();
 }
 

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimeZone>
 #include <array>
 #include <atomic>
 #include <fcntl.h>
@@ -178,7 +179,7 @@ void TestAgentFiles::plantedFile()
         battery.healthPercent = 90;
         battery.cycles = 300;
         battery.nominalCapacity = 4000;
-        history->record(battery, QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC));
+        history->record(battery, QDateTime(QDate(2026, 3, 5), QTime(12, 0), QTimeZone(0)));
         QCOMPARE(History::decode(readFile(path))->size(), good ? 2 : 1);
     }
     QCOMPARE(fileKind(path), QStringLiteral("file"));

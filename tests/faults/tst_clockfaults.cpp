@@ -20,6 +20,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 namespace
 {
@@ -34,7 +35,7 @@ struct Tick {
 QString calendarMonth(double month)
 {
     const qint64 seconds = static_cast<qint64>(month) + HealthSample::referenceEpoch + 14 * 3600;
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM"));
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone(0)).toString(QStringLiteral("yyyy-MM"));
 }
 } // namespace
 Q_DECLARE_METATYPE(QList<Tick>)
