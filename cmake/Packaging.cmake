@@ -2,6 +2,15 @@
 # The Debian package: the same install rules as `cmake --install`, plus what a
 # Debian package carries (copyright, changelog, manual pages, maintainer scripts).
 # The version is the project's (top-level CMakeLists.txt); nothing else sets one.
+# The package's adds the Debian release it was built on ("0.1.0+deb13"): its
+# libraries' versions are that release's, and 13's sorts after 12's.
+set(VOLTQUILL_PACKAGE_VERSION ${PROJECT_VERSION})
+if(EXISTS /etc/os-release)
+    file(STRINGS /etc/os-release OS_RELEASE REGEX "^(ID|VERSION_ID)=")
+    if("ID=debian" IN_LIST OS_RELEASE AND OS_RELEASE MATCHES "VERSION_ID=\"?([0-9]+)")
+        string(APPEND VOLTQUILL_PACKAGE_VERSION "+deb${CMAKE_MATCH_1}")
+    endif()
+endif()
 
 # German manual pages, in the default place: the programs speak only German, and
 # `man voltquill` must find them whatever the reader's locale.
@@ -40,7 +49,7 @@ set(CPACK_PACKAGE_NAME voltquill)
 set(CPACK_PACKAGE_VENDOR "Voltquill")
 set(CPACK_PACKAGE_CONTACT "Voltquill-Entwickler <voltquill@users.noreply.invalid>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${VOLTQUILL_PACKAGE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps the laptop battery's charge limit")
 set(CPACK_PACKAGE_DESCRIPTION
     "A tray agent that keeps the battery's charge limit, with a weekday\n\
