@@ -117,7 +117,13 @@ PanelColour::Scheme PanelColour::schemeFor(const Session &session)
     // Light text is drawn on a dark panel.
     if (session.trayText.isValid())
         return luminance(session.trayText) > 0.5 ? Scheme::dark : Scheme::light;
-    return session.portal;
+    if (session.portal != Scheme::unknown)
+        return session.portal;
+    // With nothing written (a first login), Plasma 5 and 6 are Breeze: the
+    // panel follows KDE's built-in colours, which are Breeze Light.
+    if (hasDesktop(desktop, QLatin1String("KDE")))
+        return Scheme::light;
+    return Scheme::unknown;
 }
 
 PanelColour::Tint PanelColour::tintFor(Choice choice, Scheme scheme, const QColor &dockedText)

@@ -42,7 +42,8 @@ public:
     // GNOME's top bar is dark in either mode; Xfce says per panel whether it is
     // dark; Plasma's panels follow their style (plasmarc), else its colour
     // scheme; LXQt its theme; GTK panels (MATE and others) their GTK theme;
-    // else the tray manager's text colour, else the portal.
+    // else the tray manager's text colour, else the portal, else Plasma's
+    // default (light).
     static Scheme schemeFor(const Session &session);
     // The icon's colours for a choice; with none made, the text colour of the
     // tray the icon is docked in (`dockedText`, invalid: none), else the

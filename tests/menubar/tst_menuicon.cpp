@@ -501,6 +501,11 @@ void TestMenuIcon::panelScheme_data()
         << "" << S::dark << S::light;
     QTest::newRow("Plasma, no colours: portal")
         << "KDE" << file("kdeglobals", "[General]\n") << "" << S::dark << S::dark;
+    // A first login: nothing written, no portal answer; Plasma is Breeze Light.
+    QTest::newRow("Plasma, first login: light") << "KDE" << none << "" << S::unknown << S::light;
+    QTest::newRow("Plasma, scheme named without colours: light")
+        << "KDE" << file("kdeglobals", "[General]\nColorScheme=BreezeLight\n") << "" << S::unknown
+        << S::light;
     QTest::newRow("LXQt, dark") << "LXQt" << lxqt("dark") << "" << S::light << S::dark;
     QTest::newRow("LXQt, Clearlooks") << "LXQt" << lxqt("Clearlooks") << "" << S::dark << S::light;
     QTest::newRow("LXQt, a theme not known: portal")
