@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSettings;
+
 // The colour of the panel icon: light on dark panels, dark on light ones.
 class PanelColour
 {
@@ -19,6 +21,7 @@ public:
     struct Session {
         QString currentDesktop; // XDG_CURRENT_DESKTOP, a colon-separated list
         QStringList configDirs; // XDG_CONFIG_HOME first, then XDG_CONFIG_DIRS
+        QStringList dataDirs;   // XDG_DATA_HOME first, then XDG_DATA_DIRS
         // The freedesktop appearance setting "color-scheme" as the settings
         // portal answered it (1 dark, 2 light, else none), asked apart.
         Scheme portal = Scheme::unknown;
@@ -59,7 +62,8 @@ public:
 
 private:
     static Scheme xfcePanel(const QStringList &configDirs);
-    static Scheme plasma(const QStringList &configDirs);
+    static Scheme plasma(const Session &session);
+    static Scheme windowColour(const QSettings &colours);
     static Scheme plasmaStyle(const QStringList &configDirs);
     static Scheme lxqt(const QStringList &configDirs);
     static Scheme gtk(const Session &session);
