@@ -27,6 +27,13 @@ QString firstFile(const QStringList &configDirs, const QString &name)
     return {};
 }
 
+// QSettings would block on a FIFO and read a file of any size.
+bool smallFile(const QString &path)
+{
+    return RegularFile::read(path, 1 << 20, RegularFile::Links::Follow).status ==
+           RegularFile::Status::Read;
+}
+
 // A theme's name says dark in the ways themes name themselves: "Breeze-Dark",
 // "Adwaita:dark", "breeze-dark", "dark".
 bool darkName(const QString &theme)
@@ -64,6 +71,14 @@ PanelColour::Session PanelColour::Session::current()
     if (dirs.isEmpty())
         dirs = QStringLiteral("/etc/xdg");
     s.configDirs << dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    s.dataDirs << dataHome;
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    s.dataDirs << dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return s;
 }
 
@@ -105,7 +120,7 @@ PanelColour::Scheme PanelColour::schemeFor(const Session &session)
         // The panel's style may be dark under a light colour scheme.
         if (const Scheme s = plasmaStyle(session.configDirs); s != Scheme::unknown)
             return s;
-        if (const Scheme s = plasma(session.configDirs); s != Scheme::unknown)
+        if (const Scheme s = plasma(session); s != Scheme::unknown)
             return s;
     }
     if (hasDesktop(desktop, QLatin1String("LXQt"))) {
@@ -117,7 +132,13 @@ PanelColour::Scheme PanelColour::schemeFor(const Session &session)
     // Light text is drawn on a dark panel.
     if (session.trayText.isValid())
         return luminance(session.trayText) > 0.5 ? Scheme::dark : Scheme::light;
-    return session.portal;
+    if (session.portal != Scheme::unknown)
+        return session.portal;
+    // With nothing written (a first login), Plasma 5 and 6 are Breeze: the
+    // panel follows KDE's built-in colours, which are Breeze Light.
+    if (hasDesktop(desktop, QLatin1String("KDE")))
+        return Scheme::light;
+    return Scheme::unknown;
 }
 
 PanelColour::Tint PanelColour::tintFor(Choice choice, Scheme scheme, const QColor &dockedText)
@@ -218,25 +239,44 @@ PanelColour::Scheme PanelColour::xfcePanel(const QStringList &configDirs)
     return Scheme::unknown;
 }
 
-PanelColour::Scheme PanelColour::plasma(const QStringList &configDirs)
+PanelColour::Scheme PanelColour::plasma(const Session &session)
 {
-    for (const QString &dir : configDirs) {
+    for (const QString &dir : session.configDirs) {
         const QString path = dir + QStringLiteral("/kdeglobals");
-        // QSettings would block on a FIFO and read a file of any size.
-        if (RegularFile::read(path, 1 << 20, RegularFile::Links::Follow).status !=
-            RegularFile::Status::Read)
+        if (!smallFile(path))
             continue;
         const QSettings globals(path, QSettings::IniFormat);
-        const QStringList rgb =
-            globals.value(QStringLiteral("Colors:Window/BackgroundNormal")).toStringList();
-        if (rgb.size() < 3)
+        if (const Scheme s = windowColour(globals); s != Scheme::unknown)
+            return s;
+        // Plasma's defaults for the look-and-feel (kdedefaults) name the
+        // scheme without its colours; KDE then reads the scheme's own file.
+        // QSettings reads an ini file's [General] section as top-level keys.
+        const QString name = globals.value(QStringLiteral("ColorScheme")).toString();
+        if (name.isEmpty() || name.contains(QLatin1Char('/')))
             continue;
-        bool ok[3] = {};
-        const QColor background(rgb[0].trimmed().toInt(&ok[0]), rgb[1].trimmed().toInt(&ok[1]),
-                                rgb[2].trimmed().toInt(&ok[2]));
-        if (!ok[0] || !ok[1] || !ok[2] || !background.isValid())
-            continue;
-        return luminance(background) < 0.5 ? Scheme::dark : Scheme::light;
+        for (const QString &data : session.dataDirs) {
+            const QString file =
+                data + QStringLiteral("/color-schemes/") + name + QStringLiteral(".colors");
+            if (!smallFile(file))
+                continue;
+            if (const Scheme s = windowColour(QSettings(file, QSettings::IniFormat));
+                s != Scheme::unknown)
+                return s;
+        }
     }
     return Scheme::unknown;
+}
+
+PanelColour::Scheme PanelColour::windowColour(const QSettings &colours)
+{
+    const QStringList rgb =
+        colours.value(QStringLiteral("Colors:Window/BackgroundNormal")).toStringList();
+    if (rgb.size() < 3)
+        return Scheme::unknown;
+    bool ok[3] = {};
+    const QColor background(rgb[0].trimmed().toInt(&ok[0]), rgb[1].trimmed().toInt(&ok[1]),
+                            rgb[2].trimmed().toInt(&ok[2]));
+    if (!ok[0] || !ok[1] || !ok[2] || !background.isValid())
+        return Scheme::unknown;
+    return luminance(background) < 0.5 ? Scheme::dark : Scheme::light;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSettings;
+
 // The colour of the panel icon: light on dark panels, dark on light ones.
 class PanelColour
 {
@@ -19,6 +21,7 @@ public:
     struct Session {
         QString currentDesktop; // XDG_CURRENT_DESKTOP, a colon-separated list
         QStringList configDirs; // XDG_CONFIG_HOME first, then XDG_CONFIG_DIRS
+        QStringList dataDirs;   // XDG_DATA_HOME first, then XDG_DATA_DIRS
         // The freedesktop appearance setting "color-scheme" as the settings
         // portal answered it (1 dark, 2 light, else none), asked apart.
         Scheme portal = Scheme::unknown;
@@ -42,7 +45,8 @@ public:
     // GNOME's top bar is dark in either mode; Xfce says per panel whether it is
     // dark; Plasma's panels follow their style (plasmarc), else its colour
     // scheme; LXQt its theme; GTK panels (MATE and others) their GTK theme;
-    // else the tray manager's text colour, else the portal.
+    // else the tray manager's text colour, else the portal, else Plasma's
+    // default (light).
     static Scheme schemeFor(const Session &session);
     // The icon's colours for a choice; with none made, the text colour of the
     // tray the icon is docked in (`dockedText`, invalid: none), else the
@@ -58,7 +62,8 @@ public:
 
 private:
     static Scheme xfcePanel(const QStringList &configDirs);
-    static Scheme plasma(const QStringList &configDirs);
+    static Scheme plasma(const Session &session);
+    static Scheme windowColour(const QSettings &colours);
     static Scheme plasmaStyle(const QStringList &configDirs);
     static Scheme lxqt(const QStringList &configDirs);
     static Scheme gtk(const Session &session);

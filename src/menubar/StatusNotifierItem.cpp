@@ -25,6 +25,10 @@ StatusNotifierItem::StatusNotifierItem(const MenuRows &rows, DBusMenu::Handlers 
     m_watcherWatch.addWatchedService(watcherService);
     connect(&m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this,
             &StatusNotifierItem::registerWithWatcher);
+    // Long enough for the host to finish setting up after its read.
+    m_labelAgain.setSingleShot(true);
+    m_labelAgain.setInterval(std::chrono::milliseconds(300));
+    connect(&m_labelAgain, &QTimer::timeout, this, &StatusNotifierItem::reannounceLabel);
 }
 
 StatusNotifierItem::~StatusNotifierItem()
@@ -59,6 +63,7 @@ void StatusNotifierItem::registerWithWatcher()
 {
     if (m_service.isEmpty())
         return;
+    m_labelRead = false;
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
@@ -110,6 +115,24 @@ void StatusNotifierItem::setLabel(const QString &label, const QString &guide)
     m_label = label;
     m_guide = guide;
     Q_EMIT XAyatanaNewLabel(label, guide);
+}
+
+QString StatusNotifierItem::hostLabel() const
+{
+    if (!m_labelRead) {
+        m_labelRead = true;
+        m_labelAgain.start();
+    }
+    return m_label;
+}
+
+void StatusNotifierItem::reannounceLabel()
+{
+    if (m_label.isEmpty())
+        return;
+    // The extension skips a value equal to the one it holds.
+    Q_EMIT XAyatanaNewLabel({}, {});
+    Q_EMIT XAyatanaNewLabel(m_label, m_guide);
 }
 
 void StatusNotifierItem::popUp(int x, int y)

@@ -11,6 +11,7 @@
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QPoint>
+#include <QTimer>
 #include <functional>
 
 class MenuRows;
@@ -39,7 +40,7 @@ class StatusNotifierItem : public QObject, public TrayIcon, protected QDBusConte
     Q_PROPERTY(QList<SniPixmap> AttentionIconPixmap READ noPixmaps SCRIPTABLE true)
     Q_PROPERTY(QString AttentionMovieName READ emptyText SCRIPTABLE true)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip SCRIPTABLE true)
-    Q_PROPERTY(QString XAyatanaLabel READ label SCRIPTABLE true)
+    Q_PROPERTY(QString XAyatanaLabel READ hostLabel SCRIPTABLE true)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide SCRIPTABLE true)
     Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex SCRIPTABLE true)
 public:
@@ -112,6 +113,14 @@ Q_SIGNALS:
 private:
     void registerWithWatcher();
     void popUp(int x, int y);
+    // XAyatanaLabel as a host reads it; its first read since the item was
+    // registered arms `reannounceLabel`.
+    QString hostLabel() const;
+    // GNOME's AppIndicator extension 59 drops the label it reads at
+    // registration (it reads it before it can keep it) and only takes a
+    // changed one from XAyatanaNewLabel, so the label is sent again after
+    // that first read: cleared, then set.
+    void reannounceLabel();
 
     Options m_options;
     DBusMenu m_menu;
@@ -122,4 +131,6 @@ private:
     SniToolTip m_toolTip;
     QString m_label;
     QString m_guide;
+    mutable bool m_labelRead = false;
+    mutable QTimer m_labelAgain;
 };

@@ -58,6 +58,10 @@ public Q_SLOTS:
     // What the panel hears.
     void propertiesUpdated(const QDBusMessage &) { ++m_propertyUpdates; }
     void layoutUpdated(const QDBusMessage &) { ++m_layoutUpdates; }
+    void labelAnnounced(const QString &label, const QString &guide)
+    {
+        m_announced << QStringList{label, guide};
+    }
 
 private:
     // A rig whose item is on the bus, and its bus name.
@@ -68,6 +72,7 @@ private:
     QProcess m_watcher;
     int m_propertyUpdates = 0;
     int m_layoutUpdates = 0;
+    QList<QStringList> m_announced;
 };
 
 void TestDBusMenu::initTestCase()
@@ -185,9 +190,31 @@ void TestDBusMenu::label()
     rig.battery.reading().percent = 80;
     const QString service = publish(rig);
     QVERIFY(!service.isEmpty());
+    m_announced.clear();
+    QVERIFY(QDBusConnection::sessionBus().connect(service, QStringLiteral("/StatusNotifierItem"),
+                                                  QStringLiteral("org.kde.StatusNotifierItem"),
+                                                  QStringLiteral("XAyatanaNewLabel"), this,
+                                                  SLOT(labelAnnounced(QString, QString))));
+    const QString guide = label.isEmpty() ? QString() : QStringLiteral("100 %");
     QCOMPARE(PanelReader::itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), label);
     QCOMPARE(PanelReader::itemProperty(service, QStringLiteral("XAyatanaLabelGuide")).toString(),
-             label.isEmpty() ? QString() : QStringLiteral("100 %"));
+             guide);
+    // GNOME's extension 59 loses the label it read at registration and takes
+    // only a changed one from the signal: after the first read the label is
+    // sent again, cleared and then set; later reads send nothing more, so a
+    // host that reads again at each signal does not loop.
+    const QList<QStringList> again =
+        label.isEmpty() ? QList<QStringList>{}
+                        : QList<QStringList>{{QString(), QString()}, {label, guide}};
+    QTest::qWait(1000);
+    QCOMPARE(m_announced, again);
+    QCOMPARE(PanelReader::itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(), label);
+    QTest::qWait(1000);
+    QCOMPARE(m_announced, again);
+    QDBusConnection::sessionBus().disconnect(service, QStringLiteral("/StatusNotifierItem"),
+                                             QStringLiteral("org.kde.StatusNotifierItem"),
+                                             QStringLiteral("XAyatanaNewLabel"), this,
+                                             SLOT(labelAnnounced(QString, QString)));
 }
 
 void TestDBusMenu::leftClick_data()

@@ -501,6 +501,34 @@ void TestMenuIcon::panelScheme_data()
         << "" << S::dark << S::light;
     QTest::newRow("Plasma, no colours: portal")
         << "KDE" << file("kdeglobals", "[General]\n") << "" << S::dark << S::dark;
+    // A first login: nothing written, no portal answer; Plasma is Breeze Light.
+    QTest::newRow("Plasma, first login: light") << "KDE" << none << "" << S::unknown << S::light;
+    // A look-and-feel's defaults (kdedefaults, after the user's folder) name
+    // the scheme without its colours; they are in the scheme's file.
+    const auto named = [&](const char *where, const char *scheme, const char *rgb) {
+        QVariantMap files = file(where, QByteArray("[General]\nColorScheme=") + scheme + "\n");
+        if (rgb)
+            files.insert(QStringLiteral("data/color-schemes/") + QLatin1String(scheme) +
+                             QStringLiteral(".colors"),
+                         kde(rgb));
+        return files;
+    };
+    QTest::newRow("Plasma, dark scheme named in kdedefaults")
+        << "KDE" << named("kdedefaults/kdeglobals", "BreezeDark", "32,35,38") << "" << S::unknown
+        << S::dark;
+    QTest::newRow("Plasma, light scheme named")
+        << "KDE" << named("kdeglobals", "BreezeLight", "239,240,241") << "" << S::dark << S::light;
+    QVariantMap userOverDefaults = named("kdedefaults/kdeglobals", "BreezeDark", "32,35,38");
+    userOverDefaults.insert(QStringLiteral("kdeglobals"), kde("239,240,241"));
+    QTest::newRow("Plasma, the user's colours over kdedefaults")
+        << "KDE" << userOverDefaults << "" << S::unknown << S::light;
+    QTest::newRow("Plasma, named scheme not installed: portal")
+        << "KDE" << named("kdeglobals", "Gone", nullptr) << "" << S::dark << S::dark;
+    QTest::newRow("Plasma, named scheme not installed, no portal: light")
+        << "KDE" << named("kdeglobals", "Gone", nullptr) << "" << S::unknown << S::light;
+    QTest::newRow("Plasma, a path for a scheme name")
+        << "KDE" << named("kdeglobals", "../x/BreezeDark", "32,35,38") << "" << S::unknown
+        << S::light;
     QTest::newRow("LXQt, dark") << "LXQt" << lxqt("dark") << "" << S::light << S::dark;
     QTest::newRow("LXQt, Clearlooks") << "LXQt" << lxqt("Clearlooks") << "" << S::dark << S::light;
     QTest::newRow("LXQt, a theme not known: portal")
@@ -536,7 +564,8 @@ void TestMenuIcon::panelScheme()
     }
     PanelColour::Session session;
     session.currentDesktop = desktop;
-    session.configDirs = {home.path(), home.filePath(QStringLiteral("nowhere"))};
+    session.configDirs = {home.path(), home.filePath(QStringLiteral("kdedefaults"))};
+    session.dataDirs = {home.filePath(QStringLiteral("data"))};
     session.portal = portal;
     session.gtkTheme = gtkTheme;
     QCOMPARE(PanelColour::schemeFor(session), expected);
