@@ -9,6 +9,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QVariantMap>
+#include <algorithm>
 
 namespace
 {
@@ -18,10 +19,11 @@ constexpr uint BatteryType = 2;
 QDBusMessage callWithin(const QDBusConnection &bus, const QDBusMessage &call,
                         const QDeadlineTimer &deadline)
 {
-    const int left = static_cast<int>(deadline.remainingTime());
+    const qint64 left = deadline.remainingTime();
     if (left <= 0)
         return call.createErrorReply(QDBusError::Timeout, QStringLiteral("UPower answers slowly"));
-    return bus.call(call, QDBus::Block, left);
+    return bus.call(call, QDBus::Block,
+                    static_cast<int>(std::min<qint64>(left, UPowerBatteries::CallWaitMs)));
 }
 
 QList<QDBusObjectPath> devicePaths(const QDBusMessage &reply)

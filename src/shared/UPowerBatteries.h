@@ -14,6 +14,7 @@
 class UPowerBatteries
 {
 public:
+    static constexpr int CallWaitMs = 500;
     static constexpr int TotalWaitMs = 1500;
 
     static inline const QString ServiceName = QStringLiteral("org.freedesktop.UPower");

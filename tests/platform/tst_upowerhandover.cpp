@@ -137,6 +137,16 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(started));
     }
 
+    void aHungUPowerCostsLittle()
+    {
+        QVERIFY(m_upower->start(m_sysfs->root(), {{Bat0Path, "BAT0", 2, true}},
+                                UPowerStandIn::Answer::Hangs));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!UPowerHandover(m_bus.connection(), m_sysfs->root()).thresholdOn());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void switchOff_data()
     {
         QTest::addColumn<int>("answer");

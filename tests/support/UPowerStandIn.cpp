@@ -26,6 +26,8 @@ bool UPowerStandIn::start(const QString &sysfsRoot, const QList<Device> &devices
         arguments << QStringLiteral("--refuse") << refusal;
     if (answer == Answer::StaysOn)
         arguments << QStringLiteral("--stays-on");
+    if (answer == Answer::Hangs)
+        arguments << QStringLiteral("--hangs");
     m_process.setProcessEnvironment(m_bus.environment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);

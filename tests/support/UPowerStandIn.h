@@ -29,8 +29,8 @@ public:
     UPowerStandIn(const UPowerStandIn &) = delete;
     UPowerStandIn &operator=(const UPowerStandIn &) = delete;
 
-    // How EnableChargeThreshold answers.
-    enum class Answer { Done, Refused, StaysOn };
+    // How EnableChargeThreshold answers; Hangs: UPower answers nothing.
+    enum class Answer { Done, Refused, StaysOn, Hangs };
     // `refusal`: the D-Bus error a refusal answers with.
     bool start(const QString &sysfsRoot, const QList<Device> &devices, Answer answer = Answer::Done,
                const QString &refusal = QString());

@@ -14,7 +14,8 @@ under --sysfs (only where the files exist), switching it off 0, then 100.
 Resume() on the test's own interface org.voltquill.Test.UPower writes 75 and
 80 again for every device whose threshold is on: UPower's behaviour after a
 resume. --refuse NAME answers EnableChargeThreshold with that D-Bus error and
-changes nothing; --stays-on answers it but keeps the threshold on. Calls() lists each
+changes nothing; --stays-on answers it but keeps the threshold on; --hangs
+leaves EnumerateDevices unanswered, as a UPower that hangs. Calls() lists each
 EnableChargeThreshold as (value, interactive authorisation allowed)."""
 import argparse
 import os
@@ -97,13 +98,17 @@ class Device(dbus.service.Object):
 
 
 class Root(dbus.service.Object):
-    def __init__(self, bus, devices):
+    def __init__(self, bus, devices, hangs):
         super().__init__(bus, ROOT)
         self.devices = devices
+        self.hangs = hangs
 
-    @dbus.service.method("org.freedesktop.UPower", in_signature="", out_signature="ao")
-    def EnumerateDevices(self):
-        return dbus.Array([d.__dbus_object_path__ for d in self.devices], signature="o")
+    @dbus.service.method("org.freedesktop.UPower", in_signature="", out_signature="ao",
+                         async_callbacks=("reply", "error"))
+    def EnumerateDevices(self, reply, error):
+        if self.hangs:
+            return
+        reply(dbus.Array([d.__dbus_object_path__ for d in self.devices], signature="o"))
 
     @dbus.service.method(TEST, in_signature="", out_signature="")
     def Resume(self):
@@ -126,6 +131,7 @@ def main():
                         metavar=("PATH", "NATIVE_PATH", "TYPE", "ENABLED"))
     parser.add_argument("--refuse", default="")
     parser.add_argument("--stays-on", action="store_true")
+    parser.add_argument("--hangs", action="store_true")
     args = parser.parse_args()
     args.calls = calls
 
@@ -134,7 +140,7 @@ def main():
     devices = [Device(bus, path, native, int(kind), enabled == "on", args)
                for path, native, kind, enabled in args.device]
     display = Device(bus, ROOT + "/devices/DisplayDevice", "", 2, False, args)
-    root = Root(bus, devices)
+    root = Root(bus, devices, args.hangs)
     name = dbus.service.BusName(BUS_NAME, bus)
     GLib.MainLoop().run()
     del name, root, display
