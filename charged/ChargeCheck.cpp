@@ -9,8 +9,9 @@
 #include <QTextStream>
 
 ChargeCheck::ChargeCheck(const BatteryControl &batteries, QStringList otherWriters,
-                         std::optional<StateStore::Overshoot> seen)
-    : m_batteries(batteries), m_otherWriters(std::move(otherWriters)), m_seen(std::move(seen))
+                         std::optional<StateStore::Overshoot> seen, QString desktop)
+    : m_batteries(batteries), m_otherWriters(std::move(otherWriters)), m_seen(std::move(seen)),
+      m_desktop(std::move(desktop))
 {
 }
 
@@ -113,6 +114,11 @@ QString ChargeCheck::report() const
         out << "Weg: " << way() << '\n';
         for (const QString &note : notes())
             out << "Hinweis: " << note << '\n';
+        // Plasma's own charge limit writes the same attributes; a value set
+        // there is adopted like any change made outside Voltquill.
+        if (m_desktop.split(u':').contains(QLatin1String("KDE")))
+            out << "Hinweis: Das Ladelimit in Plasmas Energieverwaltung schreibt dieselbe "
+                   "Ladeschwelle; einen dort gesetzten Wert übernimmt Voltquill als sein Limit.\n";
         out << "Ergebnis: Dieser Laptop kann ein Ladelimit halten.\n";
     } else {
         out << "Ergebnis: Dieser Laptop kann kein Ladelimit halten.\n";
@@ -141,7 +147,7 @@ int ChargeCheck::run()
                             ThresholdWriters::find(ThresholdWriters::configRoot(),
                                                    batteries.batteryNames(),
                                                    QDBusConnection::systemBus()),
-                            store.loadOvershoot());
+                            store.loadOvershoot(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     QTextStream(stdout) << check.report();
     return check.canKeepLimit() ? 0 : 1;
 }

@@ -17,8 +17,10 @@ class ChargeCheck
 public:
     // `otherWriters`: what ThresholdWriters::find() said.
     // `seen`: a firmware seen charging past the limit (the service's state).
+    // `desktop`: XDG_CURRENT_DESKTOP of whoever asks.
     ChargeCheck(const BatteryControl &batteries, QStringList otherWriters,
-                std::optional<StateStore::Overshoot> seen = std::nullopt);
+                std::optional<StateStore::Overshoot> seen = std::nullopt,
+                QString desktop = QString());
 
     bool canKeepLimit() const;
     QString report() const;
@@ -35,4 +37,5 @@ private:
     const BatteryControl &m_batteries;
     QStringList m_otherWriters;
     std::optional<StateStore::Overshoot> m_seen;
+    QString m_desktop;
 };

@@ -140,10 +140,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>UPower hält ebenfalls eine Ladeschwelle (der Akkuschutz in den Energieeinstellungen ist an). Zwei Programme ändern dann denselben Wert: schalte ihn dort aus oder setze hier kein Limit.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Ladelimit erreicht</source>
         <translation type="unfinished"></translation>
     </message>
@@ -529,6 +525,34 @@
     </message>
     <message>
         <source>Beispiel: Montag auf 100 % – dann lädt der Laptop schon Sonntagabend voll für die Reise. Wählst du im Menü zwischendurch ein anderes Limit, gilt es bis zum nächsten Wechsel.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPower meldet seine Ladeschwelle weiterhin als eingeschaltet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPower hat das Ausschalten seiner Ladeschwelle nicht erlaubt (keine Berechtigung, oder die Anmeldung wurde abgebrochen).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPower hat nicht rechtzeitig geantwortet; seine Ladeschwelle ist womöglich noch eingeschaltet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPower läuft nicht mehr; seine Ladeschwelle wurde nicht ausgeschaltet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPower konnte seine Ladeschwelle nicht ausschalten: %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UPower hält ebenfalls eine Ladeschwelle (der Akkuschutz in den Energieeinstellungen ist an) und schreibt sie nach jedem Aufwachen neu. Zwei Programme ändern dann denselben Wert: übergib die Schwelle im Reiter „Laden“ an Voltquill oder schalte den Akkuschutz aus.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ladeschwelle von UPower übernehmen</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

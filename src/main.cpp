@@ -16,6 +16,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/StatusNotifierHost.h"
 #include "platform/SysfsBatteryRegistry.h"
+#include "platform/UPowerHandover.h"
 #include "policy/History.h"
 #include "policy/Notifier.h"
 #include "settings/ConfigPaths.h"
@@ -87,6 +88,7 @@ int run(int argc, char *argv[])
     LinuxSystemEvents events(sysfsRoot, SysfsPaths::isMoved());
 
     DesktopSettingsPanes panes(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    UPowerHandover upower(QDBusConnection::systemBus(), sysfsRoot);
     StatusItem statusItem(
         state, nullptr,
         {.statusNotifierHost = &StatusNotifierHost::isRegistered,
@@ -107,7 +109,12 @@ int run(int argc, char *argv[])
          .onIconChange = [&statusItem] { statusItem.updateStatusItem(); },
          .quit = &QCoreApplication::quit,
          .otherThresholdWriters =
-             [sysfsRoot] { return ThresholdWriters::onThisMachine(sysfsRoot); }});
+             [sysfsRoot] { return ThresholdWriters::onThisMachine(sysfsRoot); },
+         .upowerThreshold = {.isOn = [&upower] { return upower.thresholdOn(); },
+                             .switchOff =
+                                 [&upower](std::function<void(std::optional<QString>)> done) {
+                                     upower.switchOff(std::move(done));
+                                 }}});
     statusItem.setWindow(&window);
 
     AppDelegate delegate({.state = state,

@@ -4,11 +4,9 @@
 #include "shared/PowerSupply.h"
 #include "shared/RegularFile.h"
 #include "shared/SysfsPaths.h"
+#include "shared/UPowerBatteries.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
@@ -43,15 +41,6 @@ void readTlpFile(const QString &path, QMap<QString, Setting> &settings)
     }
 }
 
-QString upowerPath(const QString &battery)
-{
-    // UPower names its objects after the sysfs name, other characters as '_'.
-    QString name = battery;
-    for (QChar &c : name)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
-            c = u'_';
-    return QStringLiteral("/org/freedesktop/UPower/devices/battery_") + name;
-}
 } // namespace
 
 QString ThresholdWriters::configRoot()
@@ -79,22 +68,7 @@ QStringList ThresholdWriters::tlpSettings(const QString &configRoot)
 bool ThresholdWriters::upowerKeepsThreshold(const QDBusConnection &bus,
                                             const QStringList &batteries)
 {
-    const QString service = QStringLiteral("org.freedesktop.UPower");
-    // Not started just to be asked.
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(service).value())
-        return false;
-    for (const QString &battery : batteries) {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            service, upowerPath(battery), QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get"));
-        get << QStringLiteral("org.freedesktop.UPower.Device")
-            << QStringLiteral("ChargeThresholdEnabled");
-        const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
-        if (reply.type() == QDBusMessage::ReplyMessage &&
-            reply.arguments().value(0).value<QDBusVariant>().variant().toBool())
-            return true;
-    }
-    return false;
+    return !UPowerBatteries::thresholdOn(bus, batteries).isEmpty();
 }
 
 QStringList ThresholdWriters::find(const QString &configRoot, const QStringList &batteries,
@@ -111,16 +85,22 @@ QStringList ThresholdWriters::find(const QString &configRoot, const QStringList 
     if (upowerKeepsThreshold(bus, batteries))
         notes << QCoreApplication::translate(
             "Voltquill", "UPower hält ebenfalls eine Ladeschwelle (der Akkuschutz in den "
-                         "Energieeinstellungen ist an). Zwei Programme ändern dann denselben "
-                         "Wert: schalte ihn dort aus oder setze hier kein Limit.");
+                         "Energieeinstellungen ist an) und schreibt sie nach jedem Aufwachen neu. "
+                         "Zwei Programme ändern dann denselben Wert: übergib die Schwelle im "
+                         "Reiter „Laden“ an Voltquill oder schalte den Akkuschutz aus.");
     return notes;
+}
+
+QStringList ThresholdWriters::batteries(const QString &sysfsRoot)
+{
+    QStringList names;
+    for (const PowerSupply &supply : PowerSupply::enumerate(SysfsPaths::powerSupplyDir(sysfsRoot)))
+        if (supply.isSystemBattery())
+            names << supply.name();
+    return names;
 }
 
 QStringList ThresholdWriters::onThisMachine(const QString &sysfsRoot)
 {
-    QStringList batteries;
-    for (const PowerSupply &supply : PowerSupply::enumerate(SysfsPaths::powerSupplyDir(sysfsRoot)))
-        if (supply.isSystemBattery())
-            batteries << supply.name();
-    return find(configRoot(), batteries, QDBusConnection::systemBus());
+    return find(configRoot(), batteries(sysfsRoot), QDBusConnection::systemBus());
 }

@@ -25,6 +25,8 @@ public:
     // The TLP settings that set a threshold, with the file that sets them
     // last ("STOP_CHARGE_THRESH_BAT0 in /etc/tlp.conf").
     static QStringList tlpSettings(const QString &configRoot);
+    // The sysfs names of the system's batteries under `sysfsRoot`.
+    static QStringList batteries(const QString &sysfsRoot);
     // UPower keeps a threshold on one of `batteries` (sysfs names).
     static bool upowerKeepsThreshold(const QDBusConnection &bus, const QStringList &batteries);
 };

@@ -11,15 +11,19 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ChargeTab::ChargeTab(AppState &state, std::function<QStringList()> otherWriters, QWidget *parent)
+ChargeTab::ChargeTab(AppState &state, std::function<QStringList()> otherWriters,
+                     UPowerThresholdParts upower, QWidget *parent)
     : QWidget(parent), m_state(state), m_status(new QLabel(this)),
       m_selector(new SegmentedControl(this)), m_limitLine(new QLabel(this)),
       m_otherWriters(std::move(otherWriters)), m_writerNote(Style::text({}, this)),
-      m_firmwareNote(Style::text({}, this)), m_scheduleNote(new QWidget(this)),
-      m_scheduleText(Style::text({}, m_scheduleNote)),
+      m_upower(std::move(upower)),
+      m_handOver(new QPushButton(L("Ladeschwelle von UPower übernehmen"), this)),
+      m_handOverError(Style::text({}, this)), m_firmwareNote(Style::text({}, this)),
+      m_scheduleNote(new QWidget(this)), m_scheduleText(Style::text({}, m_scheduleNote)),
       m_fullOnce(new QPushButton(L("Einmal voll laden (bis zum Abstecken)"), this)),
       m_reEnable(new QPushButton(L("Limit wieder einschalten"), this)), m_facts(new QGridLayout),
       m_error(Style::text({}, this))
@@ -60,6 +64,17 @@ ChargeTab::ChargeTab(AppState &state, std::function<QStringList()> otherWriters,
     Style::callout(m_writerNote);
     m_writerNote->hide();
     column->addWidget(m_writerNote);
+
+    // UPower writes its own threshold after every resume until it is told
+    // to stop; one click tells it, and the kept limit is written again.
+    m_handOver->setObjectName(QStringLiteral("handOverFromUPower"));
+    m_handOver->hide();
+    column->addWidget(m_handOver, 0, Qt::AlignLeft);
+    m_handOverError->setObjectName(QStringLiteral("handOverError"));
+    Style::red(m_handOverError);
+    Style::callout(m_handOverError);
+    m_handOverError->hide();
+    column->addWidget(m_handOverError);
 
     m_scheduleNote->setObjectName(QStringLiteral("scheduleNote"));
     auto *note = new QHBoxLayout(m_scheduleNote);
@@ -111,6 +126,7 @@ ChargeTab::ChargeTab(AppState &state, std::function<QStringList()> otherWriters,
     connect(m_selector, &SegmentedControl::picked, this, [this](qint64 v) { m_state.setLimit(v); });
     connect(m_fullOnce, &QPushButton::clicked, this, [this] { m_state.chargeFullOnce(); });
     connect(m_reEnable, &QPushButton::clicked, this, [this] { m_state.reEnable(); });
+    connect(m_handOver, &QPushButton::clicked, this, &ChargeTab::handOverFromUPower);
     connect(&m_state, &AppState::changed, this, &ChargeTab::redraw);
     redraw();
 }
@@ -133,9 +149,42 @@ void ChargeTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_state.refresh();
+    askOtherWriters();
+}
+
+void ChargeTab::askOtherWriters()
+{
     const QStringList writers = m_otherWriters ? m_otherWriters() : QStringList();
     m_writerNote->setText(writers.join(QLatin1Char('\n')));
     m_writerNote->setVisible(!writers.isEmpty());
+    m_handOver->setVisible(m_upower.isOn && m_upower.switchOff && m_upower.isOn());
+}
+
+void ChargeTab::handOverFromUPower()
+{
+    // What the tab shows now is the limit to keep: UPower, switched off,
+    // leaves the threshold at 100 %.
+    const qint64 kept = m_state.limit();
+    const bool engaged = m_state.engaged();
+    m_handOver->setEnabled(false);
+    m_handOverError->hide();
+    m_upower.switchOff(
+        [self = QPointer<ChargeTab>(this), kept, engaged](std::optional<QString> failure) {
+            if (!self)
+                return;
+            self->m_handOver->setEnabled(true);
+            if (failure) {
+                self->m_handOverError->setText(*failure);
+                self->m_handOverError->show();
+                self->askOtherWriters();
+                return;
+            }
+            // A one-time full charge goes on; the service puts the limit back
+            // when the charger is unplugged.
+            if (engaged)
+                self->m_state.setLimit(kept);
+            self->askOtherWriters();
+        });
 }
 
 void ChargeTab::redraw()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "window/WindowParts.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -17,15 +19,18 @@ class ChargeTab : public QWidget
 {
     Q_OBJECT
 public:
-    // otherWriters: who else writes the threshold (see WindowParts).
+    // otherWriters: who else writes the threshold; upower: UPower's own
+    // threshold, offered to hand over (see WindowParts).
     explicit ChargeTab(AppState &state, std::function<QStringList()> otherWriters = {},
-                       QWidget *parent = nullptr);
+                       UPowerThresholdParts upower = {}, QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void redraw();
+    void askOtherWriters();
+    void handOverFromUPower();
     QLabel *factRow(const QString &label, const QString &name);
 
     AppState &m_state;
@@ -34,6 +39,9 @@ private:
     QLabel *m_limitLine;
     std::function<QStringList()> m_otherWriters;
     QLabel *m_writerNote;
+    UPowerThresholdParts m_upower;
+    QPushButton *m_handOver;
+    QLabel *m_handOverError;
     QLabel *m_firmwareNote;
     QWidget *m_scheduleNote;
     QLabel *m_scheduleText;

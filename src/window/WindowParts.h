@@ -3,12 +3,24 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class AppState;
 class History;
 class LoginItem;
 class Notifier;
 class SystemSettingsPanes;
+
+// UPower's own charge threshold, which the Charge tab offers to hand to
+// Voltquill.
+struct UPowerThresholdParts {
+    // Whether UPower keeps a threshold on our batteries; asked when the tab
+    // is shown. None: never.
+    std::function<bool()> isOn;
+    // Switches it off (polkit may ask the user); `done` hears, later and on
+    // the main thread, nothing on success, else the German reason.
+    std::function<void(std::function<void(std::optional<QString> failure)> done)> switchOff;
+};
 
 // What the settings window and its tabs work with.
 struct WindowParts {
@@ -26,4 +38,5 @@ struct WindowParts {
     // Other programs that also write the charge threshold, one German
     // sentence each; asked when the Charge tab is shown. None: nobody.
     std::function<QStringList()> otherThresholdWriters = {};
+    UPowerThresholdParts upowerThreshold = {};
 };

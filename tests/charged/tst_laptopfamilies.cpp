@@ -17,6 +17,7 @@
 #include "support/FixedClock.h"
 #include "support/PlantedFile.h"
 #include "support/ServiceRig.h"
+#include "support/UPowerStandIn.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -29,28 +30,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-// One entry of python3-dbusmock's AddObject method list, a(ssss).
-struct MockMethod {
-    QString name, inSignature, outSignature, code;
-};
-Q_DECLARE_METATYPE(MockMethod)
-
-QDBusArgument &operator<<(QDBusArgument &argument, const MockMethod &method)
-{
-    argument.beginStructure();
-    argument << method.name << method.inSignature << method.outSignature << method.code;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, MockMethod &method)
-{
-    argument.beginStructure();
-    argument >> method.name >> method.inSignature >> method.outSignature >> method.code;
-    argument.endStructure();
-    return argument;
-}
 
 namespace
 {
@@ -85,6 +64,8 @@ private Q_SLOTS:
     void checkSkipsStrangeTlpFiles();
     void upowerThresholdSwitch_data();
     void upowerThresholdSwitch();
+    void plasmaLimitIsNamedOnPlasma_data();
+    void plasmaLimitIsNamedOnPlasma();
     void modeFoundSurvivesRestart();
     void stateFileWithoutModesStillLoads();
     void tamperedModeIsNotWritten_data();
@@ -128,8 +109,6 @@ private:
 
 void TestLaptopFamilies::initTestCase()
 {
-    qDBusRegisterMetaType<MockMethod>();
-    qDBusRegisterMetaType<QList<MockMethod>>();
     QVERIFY2(m_rig.start(), "dbus-daemon did not start");
 }
 
@@ -548,33 +527,43 @@ void TestLaptopFamilies::upowerThresholdSwitch()
     QFETCH(bool, enabled);
 
     QVERIFY(FamilyFixtures::lay(m_rig.sysfs(), "thinkpad"));
-    // UPower's battery objects, played by python3-dbusmock on the private bus.
-    QProcess upower;
-    upower.setProcessEnvironment(m_rig.bus().environment());
-    upower.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    upower.start("/usr/bin/python3", {"-m", "dbusmock", "--system", "org.freedesktop.UPower",
-                                      "/org/freedesktop/UPower", "org.freedesktop.UPower"});
-    QVERIFY(m_rig.bus().waitForName("org.freedesktop.UPower"));
-    for (const QString battery : {"BAT0", "BAT1"}) {
-        QDBusMessage add =
-            QDBusMessage::createMethodCall("org.freedesktop.UPower", "/org/freedesktop/UPower",
-                                           "org.freedesktop.DBus.Mock", "AddObject");
-        // The switch is on for the second battery only: any one counts.
-        add << "/org/freedesktop/UPower/devices/battery_" + battery
-            << QStringLiteral("org.freedesktop.UPower.Device")
-            << QVariantMap{{"NativePath", battery},
-                           {"ChargeThresholdEnabled", enabled && battery == u"BAT1"}}
-            << QVariant::fromValue(QList<MockMethod>());
-        const QDBusMessage reply = m_rig.connection().call(add);
-        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
-    }
+    // UPower's battery objects under paths of its own choosing; the switch is
+    // on for the second battery only: any one counts.
+    UPowerStandIn upower(m_rig.bus());
+    QVERIFY(upower.start(
+        m_rig.sysfs().root(),
+        {{"/org/freedesktop/UPower/devices/battery_BAT0_2", "BAT0", 2, false},
+         {"/org/freedesktop/UPower/devices/battery_BAT1_3",
+          "/sys/devices/LNXSYSTM:00/LNXSYBUS:00/PNP0C0A:01/power_supply/BAT1", 2, enabled}}));
 
     int code = -1;
     const QString report = check(&code, true);
-    upower.terminate();
-    upower.waitForFinished(5000);
     QCOMPARE(code, 0);
     QCOMPARE(report.contains("Achtung: UPower hält ebenfalls eine Ladeschwelle"), enabled);
+}
+
+void TestLaptopFamilies::plasmaLimitIsNamedOnPlasma_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("Plasma") << "KDE" << true;
+    QTest::newRow("GNOME") << "GNOME" << false;
+    QTest::newRow("none") << "" << false;
+}
+
+void TestLaptopFamilies::plasmaLimitIsNamedOnPlasma()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, named);
+
+    QVERIFY(FamilyFixtures::lay(m_rig.sysfs(), "thinkpad"));
+    qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
+    int code = -1;
+    const QString report = check(&code);
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    QCOMPARE(code, 0);
+    QCOMPARE(report.contains("Hinweis: Das Ladelimit in Plasmas Energieverwaltung"), named);
 }
 
 void TestLaptopFamilies::modeFoundSurvivesRestart()

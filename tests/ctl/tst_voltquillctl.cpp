@@ -5,6 +5,7 @@
 // agent) and a caller it allows outright is answered at once.
 #include "platform/DBusChargeClient.h"
 #include "support/ServiceRig.h"
+#include "support/UPowerStandIn.h"
 
 #include <QDBusArgument>
 #include <QElapsedTimer>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void statusSaysHowTheLimitIsHeld();
     void json_data();
     void json();
+    void upowerThresholdIsNamed_data();
+    void upowerThresholdIsNamed();
     void withoutService_data();
     void withoutService();
     void allowedOutrightIsAnsweredAtOnce();
@@ -249,6 +252,42 @@ void TestVoltquillctl::statusSaysHowTheLimitIsHeld()
                  qPrintable(line + QStringLiteral("\n---\n") + outcome.out));
     // The default verb is status.
     QCOMPARE(run({}).out, outcome.out);
+}
+
+void TestVoltquillctl::upowerThresholdIsNamed_data()
+{
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("switched on") << true;
+    QTest::newRow("switched off") << false;
+}
+
+void TestVoltquillctl::upowerThresholdIsNamed()
+{
+    QFETCH(bool, enabled);
+
+    // UPower's object for BAT0 under a path of its own choosing, beside the
+    // DisplayDevice it always has.
+    UPowerStandIn upower(m_rig->bus());
+    QVERIFY(upower.start(
+        m_rig->sysfs().root(),
+        {{"/org/freedesktop/UPower/devices/battery_BAT0_2",
+          "/sys/devices/LNXSYSTM:00/LNXSYBUS:00/PNP0C0A:00/power_supply/BAT0", 2, enabled}}));
+    QVERIFY(startPolkit(QStringLiteral("--allow")));
+    QVERIFY(m_rig->service().start());
+
+    const QString said = QStringLiteral("UPower hält ebenfalls eine Ladeschwelle");
+    const Outcome text = run({QStringLiteral("status")});
+    QCOMPARE(text.exitCode, 0);
+    QCOMPARE(text.out.contains(QStringLiteral("Andere Programme: ") + said), enabled);
+
+    const Outcome json = run({QStringLiteral("--json"), QStringLiteral("status")});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonArray writers =
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("otherWriters").toArray();
+    QCOMPARE(writers.size(), enabled ? 1 : 0);
+    if (enabled)
+        QVERIFY2(writers.first().toString().startsWith(said), qPrintable(json.out));
 }
 
 void TestVoltquillctl::json_data()

@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 inline QTemporaryDir &temporaryHome()
@@ -159,17 +160,20 @@ struct WindowRig {
         login.enabled = setup.loginEnabled;
         state = std::make_unique<AppState>(chargeLimit, registry, clock);
         history = std::make_unique<History>(dataHome());
-        window = std::make_unique<SettingsWindow>(
-            WindowParts{.state = *state,
-                        .history = *history,
-                        .notifier = notifier,
-                        .notificationsDenied =
-                            [this](std::function<void(bool)> done) { center.checkDenied(done); },
-                        .loginItem = &login,
-                        .panes = &panes,
-                        .onIconChange = [this] { ++iconChanges; },
-                        .quit = [this] { ++quits; },
-                        .otherThresholdWriters = [this] { return otherWriters; }});
+        window = std::make_unique<SettingsWindow>(WindowParts{
+            .state = *state,
+            .history = *history,
+            .notifier = notifier,
+            .notificationsDenied =
+                [this](std::function<void(bool)> done) { center.checkDenied(done); },
+            .loginItem = &login,
+            .panes = &panes,
+            .onIconChange = [this] { ++iconChanges; },
+            .quit = [this] { ++quits; },
+            .otherThresholdWriters = [this] { return otherWriters; },
+            .upowerThreshold = {.isOn = [this] { return upowerOn; },
+                                .switchOff =
+                                    [this](auto done) { switchOffUPower(std::move(done)); }}});
     }
 
     // Opens the window (as the menu would) and shows the tab.
@@ -196,5 +200,24 @@ struct WindowRig {
     int iconChanges = 0;
     int quits = 0;
     QStringList otherWriters; // what the Charge tab is told about other writers
+    // UPower's threshold: on, and how switching it off ends (nothing: done).
+    bool upowerOn = false;
+    std::optional<QString> upowerRefusal;
+    int upowerSwitchOffs = 0;
+
+    // As UPower does: answers later; switched off, it leaves the threshold at
+    // 100 and is no other writer any more.
+    void switchOffUPower(std::function<void(std::optional<QString>)> done)
+    {
+        ++upowerSwitchOffs;
+        QTimer::singleShot(10, [this, done = std::move(done)] {
+            if (!upowerRefusal) {
+                upowerOn = false;
+                otherWriters.clear();
+                client->limit = 100;
+            }
+            done(upowerRefusal);
+        });
+    }
     std::unique_ptr<SettingsWindow> window;
 };

@@ -275,6 +275,74 @@ private Q_SLOTS:
         QVERIFY(!note->isVisible());
     }
 
+    void upowerThresholdIsHandedOver_data()
+    {
+        QTest::addColumn<bool>("fullCharge"); // a one-time full charge runs
+        QTest::addColumn<QString>("refusal"); // empty: UPower switches off
+        QTest::addColumn<QList<qint64>>("limitsSent");
+
+        QTest::newRow("handed over") << false << QString() << QList<qint64>{80};
+        QTest::newRow("refused")
+            << false
+            << "UPower hat das Ausschalten seiner Ladeschwelle nicht erlaubt (keine "
+               "Berechtigung, oder die Anmeldung wurde abgebrochen)."
+            << QList<qint64>{};
+        QTest::newRow("during a full charge") << true << QString() << QList<qint64>{};
+    }
+
+    void upowerThresholdIsHandedOver()
+    {
+        QFETCH(bool, fullCharge);
+        QFETCH(QString, refusal);
+        QFETCH(QList<qint64>, limitsSent);
+
+        WindowRig rig({.limit = 80, .kept = true});
+        if (fullCharge)
+            rig.state->chargeFullOnce();
+        const QString note = QStringLiteral("UPower hält ebenfalls eine Ladeschwelle.");
+        rig.otherWriters = {note};
+        rig.upowerOn = true;
+        if (!refusal.isEmpty())
+            rig.upowerRefusal = refusal;
+        auto *tab = rig.open<ChargeTab>(SettingsView::Charge);
+        auto *noteLabel = tab->findChild<QLabel *>(QStringLiteral("otherWriters"));
+        auto *button = tab->findChild<QPushButton *>(QStringLiteral("handOverFromUPower"));
+        auto *error = tab->findChild<QLabel *>(QStringLiteral("handOverError"));
+        QVERIFY(noteLabel->isVisible());
+        QVERIFY(button->isVisible());
+        QCOMPARE(QString(button->text()).remove(u'&'),
+                 QStringLiteral("Ladeschwelle von UPower übernehmen"));
+        QVERIFY(button->text().contains(u'&')); // reachable with Alt+letter
+        QVERIFY(!error->isVisible());
+
+        const qsizetype before = rig.client->limitsSent().size();
+        button->click();
+        QVERIFY(!button->isEnabled()); // no second hand-over while one waits
+        QTRY_VERIFY(button->isEnabled() || !button->isVisible());
+        QCOMPARE(rig.upowerSwitchOffs, 1);
+        // The kept limit, as shown before UPower left 100 behind.
+        QCOMPARE(rig.client->limitsSent().mid(before), limitsSent);
+        if (refusal.isEmpty()) {
+            QVERIFY(!noteLabel->isVisible());
+            QVERIFY(!button->isVisible());
+            QVERIFY(!error->isVisible());
+        } else {
+            QVERIFY(noteLabel->isVisible());
+            QVERIFY(button->isVisible());
+            QVERIFY(error->isVisible());
+            QCOMPARE(error->text(), refusal);
+        }
+    }
+
+    void handOverIsOfferedOnlyWhileUPowerWrites()
+    {
+        WindowRig rig;
+        rig.otherWriters = {QStringLiteral("TLP schreibt ebenfalls Ladeschwellen "
+                                           "(STOP_CHARGE_THRESH_BAT0 in /etc/tlp.conf).")};
+        auto *tab = rig.open<ChargeTab>(SettingsView::Charge);
+        QVERIFY(!tab->findChild<QPushButton *>(QStringLiteral("handOverFromUPower"))->isVisible());
+    }
+
     void footnoteUsesTheLinuxWording()
     {
         WindowRig rig;
