@@ -26,30 +26,19 @@ QDBusMessage callWithin(const QDBusConnection &bus, const QDBusMessage &call,
                     static_cast<int>(std::min<qint64>(left, UPowerBatteries::CallWaitMs)));
 }
 
-QList<QDBusObjectPath> devicePaths(const QDBusMessage &reply)
+// A reply's first argument, when it has `signature`; else nothing (empty).
+template <typename T> T firstArgument(const QDBusMessage &reply, QLatin1String signature)
 {
-    QList<QDBusObjectPath> paths;
+    T value;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return paths;
+        return value;
     const QVariant first = reply.arguments().constFirst();
     if (first.userType() == qMetaTypeId<QDBusArgument>() &&
-        first.value<QDBusArgument>().currentSignature() == QLatin1String("ao"))
-        first.value<QDBusArgument>() >> paths;
-    else if (first.userType() == qMetaTypeId<QList<QDBusObjectPath>>())
-        paths = first.value<QList<QDBusObjectPath>>();
-    return paths;
-}
-
-QVariantMap properties(const QDBusMessage &reply)
-{
-    QVariantMap map;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return map;
-    const QVariant first = reply.arguments().constFirst();
-    if (first.userType() == qMetaTypeId<QDBusArgument>() &&
-        first.value<QDBusArgument>().currentSignature() == QLatin1String("a{sv}"))
-        first.value<QDBusArgument>() >> map;
-    return map;
+        first.value<QDBusArgument>().currentSignature() == signature)
+        first.value<QDBusArgument>() >> value;
+    else if (first.userType() == qMetaTypeId<T>())
+        value = first.value<T>();
+    return value;
 }
 } // namespace
 
@@ -72,12 +61,14 @@ QStringList UPowerBatteries::thresholdOn(const QDBusConnection &bus, const QStri
     const QDBusMessage enumerate = QDBusMessage::createMethodCall(
         ServiceName, QStringLiteral("/org/freedesktop/UPower"),
         QStringLiteral("org.freedesktop.UPower"), QStringLiteral("EnumerateDevices"));
-    for (const QDBusObjectPath &path : devicePaths(callWithin(bus, enumerate, deadline))) {
+    for (const QDBusObjectPath &path : firstArgument<QList<QDBusObjectPath>>(
+             callWithin(bus, enumerate, deadline), QLatin1String("ao"))) {
         QDBusMessage getAll = QDBusMessage::createMethodCall(
             ServiceName, path.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
             QStringLiteral("GetAll"));
         getAll << DeviceInterface;
-        const QVariantMap device = properties(callWithin(bus, getAll, deadline));
+        const QVariantMap device =
+            firstArgument<QVariantMap>(callWithin(bus, getAll, deadline), QLatin1String("a{sv}"));
         if (device.value(QStringLiteral("Type")).toUInt() != BatteryType)
             continue;
         const QString name = supplyName(device.value(QStringLiteral("NativePath")).toString());

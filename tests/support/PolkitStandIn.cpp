@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/PolkitStandIn.h"
 
+#include "support/EndProcess.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusMessage>
@@ -35,19 +36,10 @@ QDBusMessage PolkitStandIn::call(const QString &method) const
 
 bool PolkitStandIn::startScript(const QString &script, const QStringList &arguments)
 {
-    m_process.setProcessEnvironment(m_bus.environment());
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
-    return m_bus.waitForName(PolkitName);
+    return m_bus.startPython(m_process, QStringList{script} + arguments, PolkitName);
 }
 
 void PolkitStandIn::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    endProcess(m_process);
 }

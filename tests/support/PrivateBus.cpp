@@ -92,10 +92,17 @@ bool PrivateBus::waitForName(const QString &name, int timeoutMs) const
 bool PrivateBus::startMock(QProcess &process, const QString &templateName,
                            const QString &busName) const
 {
+    return startPython(process,
+                       {QStringLiteral("-m"), QStringLiteral("dbusmock"),
+                        QStringLiteral("--system"), QStringLiteral("-t"), templateName},
+                       busName);
+}
+
+bool PrivateBus::startPython(QProcess &process, const QStringList &arguments,
+                             const QString &busName) const
+{
     process.setProcessEnvironment(environment());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"),
-                   QStringLiteral("-t"), templateName});
+    process.start(QStringLiteral("/usr/bin/python3"), arguments);
     return waitForName(busName);
 }

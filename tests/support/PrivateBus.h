@@ -33,6 +33,9 @@ public:
     // Starts python3-dbusmock's `templateName` as a system service on this bus
     // in `process` and waits for it to own `busName`.
     bool startMock(QProcess &process, const QString &templateName, const QString &busName) const;
+    // Starts python3 with `arguments` (a stand-in script and its options) on
+    // this bus in `process` and waits for it to own `busName`.
+    bool startPython(QProcess &process, const QStringList &arguments, const QString &busName) const;
 
 private:
     QString m_serviceDir;

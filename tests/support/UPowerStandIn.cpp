@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/UPowerStandIn.h"
 
+#include "support/EndProcess.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusArgument>
@@ -28,21 +29,12 @@ bool UPowerStandIn::start(const QString &sysfsRoot, const QList<Device> &devices
         arguments << QStringLiteral("--stays-on");
     if (answer == Answer::Hangs)
         arguments << QStringLiteral("--hangs");
-    m_process.setProcessEnvironment(m_bus.environment());
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-    return m_bus.waitForName(Name);
+    return m_bus.startPython(m_process, arguments, Name);
 }
 
 void UPowerStandIn::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    endProcess(m_process);
 }
 
 bool UPowerStandIn::resume() const
