@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -89,13 +90,15 @@ void TestDriverFaults::misbehavingDriver()
 
     if (fault == u"refuses") {
         // A device in the attribute's place answers every write with an
-        // error, as a driver's store function does.
-        QVERIFY(QFile::remove(threshold));
-        if (::mknod(QFile::encodeName(threshold).constData(), S_IFCHR | 0644, makedev(1, 7)) != 0)
+        // error, as a driver's store function does. Renamed into place, so
+        // the service never sees the battery without a threshold: a rescan
+        // of that moment, late under load, would answer "unsupported".
+        const QString device = root + QStringLiteral("/refusing-threshold");
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0644, makedev(1, 7)) != 0)
             QSKIP("creating a device node is not allowed here");
-        // Between the two the battery had no threshold; the service rescans
-        // its folder on each change, at most 20 ms after it.
-        QTest::qWait(200);
+        QCOMPARE(::rename(QFile::encodeName(device).constData(),
+                          QFile::encodeName(threshold).constData()),
+                 0);
     }
     state.setLimit(85);
     QCOMPARE(state.error().value_or(QString()), error);
