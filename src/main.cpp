@@ -108,13 +108,19 @@ int run(int argc, char *argv[])
          .panes = &panes,
          .onIconChange = [&statusItem] { statusItem.updateStatusItem(); },
          .quit = &QCoreApplication::quit,
+         // UPower is asked once for both the note and the hand-over button.
          .otherThresholdWriters =
-             [sysfsRoot] { return ThresholdWriters::onThisMachine(sysfsRoot); },
-         .upowerThreshold = {.isOn = [&upower] { return upower.thresholdOn(); },
-                             .switchOff =
-                                 [&upower](std::function<void(std::optional<QString>)> done) {
-                                     upower.switchOff(std::move(done));
-                                 }}});
+             [&upower] {
+                 const bool upowerOn = upower.thresholdOn();
+                 return OtherThresholdWriters{
+                     ThresholdWriters::describe(
+                         ThresholdWriters::tlpSettings(ThresholdWriters::configRoot()), upowerOn),
+                     upowerOn};
+             },
+         .switchOffUPowerThreshold =
+             [&upower](std::function<void(std::optional<QString>)> done) {
+                 upower.switchOff(std::move(done));
+             }});
     statusItem.setWindow(&window);
 
     AppDelegate delegate({.state = state,

@@ -74,15 +74,19 @@ bool ThresholdWriters::upowerKeepsThreshold(const QDBusConnection &bus,
 QStringList ThresholdWriters::find(const QString &configRoot, const QStringList &batteries,
                                    const QDBusConnection &bus)
 {
+    return describe(tlpSettings(configRoot), upowerKeepsThreshold(bus, batteries));
+}
+
+QStringList ThresholdWriters::describe(const QStringList &tlp, bool upowerKeepsThreshold)
+{
     QStringList notes;
-    const QStringList tlp = tlpSettings(configRoot);
     if (!tlp.isEmpty())
         notes << QCoreApplication::translate(
                      "Voltquill", "TLP schreibt ebenfalls Ladeschwellen (%1). Zwei Programme "
                                   "ändern dann denselben Wert: nimm die Schwellen aus TLPs "
                                   "Einstellungen oder setze hier kein Limit.")
                      .arg(tlp.join(QStringLiteral(", ")));
-    if (upowerKeepsThreshold(bus, batteries))
+    if (upowerKeepsThreshold)
         notes << QCoreApplication::translate(
             "Voltquill", "UPower hält ebenfalls eine Ladeschwelle (der Akkuschutz in den "
                          "Energieeinstellungen ist an) und schreibt sie nach jedem Aufwachen neu. "
@@ -98,9 +102,4 @@ QStringList ThresholdWriters::batteries(const QString &sysfsRoot)
         if (supply.isSystemBattery())
             names << supply.name();
     return names;
-}
-
-QStringList ThresholdWriters::onThisMachine(const QString &sysfsRoot)
-{
-    return find(configRoot(), batteries(sysfsRoot), QDBusConnection::systemBus());
 }

@@ -18,9 +18,9 @@ public:
     // UPower is not asked.
     static QStringList find(const QString &configRoot, const QStringList &batteries,
                             const QDBusConnection &bus);
-    // find() for this machine: its batteries under `sysfsRoot`, /etc (or
-    // the moved root) and the system bus.
-    static QStringList onThisMachine(const QString &sysfsRoot);
+    // find()'s sentences for what was already looked up: the TLP settings
+    // (tlpSettings()) and UPower's switch.
+    static QStringList describe(const QStringList &tlpSettings, bool upowerKeepsThreshold);
 
     // The TLP settings that set a threshold, with the file that sets them
     // last ("STOP_CHARGE_THRESH_BAT0 in /etc/tlp.conf").

@@ -15,12 +15,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ChargeTab::ChargeTab(AppState &state, std::function<QStringList()> otherWriters,
-                     UPowerThresholdParts upower, QWidget *parent)
+ChargeTab::ChargeTab(AppState &state, std::function<OtherThresholdWriters()> otherWriters,
+                     decltype(WindowParts::switchOffUPowerThreshold) switchOffUPower,
+                     QWidget *parent)
     : QWidget(parent), m_state(state), m_status(new QLabel(this)),
       m_selector(new SegmentedControl(this)), m_limitLine(new QLabel(this)),
       m_otherWriters(std::move(otherWriters)), m_writerNote(Style::text({}, this)),
-      m_upower(std::move(upower)),
+      m_switchOffUPower(std::move(switchOffUPower)),
       m_handOver(new QPushButton(L("Ladeschwelle von UPower übernehmen"), this)),
       m_handOverError(Style::text({}, this)), m_firmwareNote(Style::text({}, this)),
       m_scheduleNote(new QWidget(this)), m_scheduleText(Style::text({}, m_scheduleNote)),
@@ -154,10 +155,11 @@ void ChargeTab::showEvent(QShowEvent *event)
 
 void ChargeTab::askOtherWriters()
 {
-    const QStringList writers = m_otherWriters ? m_otherWriters() : QStringList();
-    m_writerNote->setText(writers.join(QLatin1Char('\n')));
-    m_writerNote->setVisible(!writers.isEmpty());
-    m_handOver->setVisible(m_upower.isOn && m_upower.switchOff && m_upower.isOn());
+    const OtherThresholdWriters writers =
+        m_otherWriters ? m_otherWriters() : OtherThresholdWriters{};
+    m_writerNote->setText(writers.notes.join(QLatin1Char('\n')));
+    m_writerNote->setVisible(!writers.notes.isEmpty());
+    m_handOver->setVisible(writers.upowerThresholdOn && m_switchOffUPower);
 }
 
 void ChargeTab::handOverFromUPower()
@@ -168,7 +170,7 @@ void ChargeTab::handOverFromUPower()
     const bool engaged = m_state.engaged();
     m_handOver->setEnabled(false);
     m_handOverError->hide();
-    m_upower.switchOff(
+    m_switchOffUPower(
         [self = QPointer<ChargeTab>(this), kept, engaged](std::optional<QString> failure) {
             if (!self)
                 return;

@@ -19,10 +19,11 @@ class ChargeTab : public QWidget
 {
     Q_OBJECT
 public:
-    // otherWriters: who else writes the threshold; upower: UPower's own
-    // threshold, offered to hand over (see WindowParts).
-    explicit ChargeTab(AppState &state, std::function<QStringList()> otherWriters = {},
-                       UPowerThresholdParts upower = {}, QWidget *parent = nullptr);
+    // otherWriters: who else writes the threshold; switchOffUPower: hands
+    // UPower's threshold to Voltquill (see WindowParts).
+    explicit ChargeTab(AppState &state, std::function<OtherThresholdWriters()> otherWriters = {},
+                       decltype(WindowParts::switchOffUPowerThreshold) switchOffUPower = {},
+                       QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -37,9 +38,9 @@ private:
     QLabel *m_status;
     SegmentedControl *m_selector;
     QLabel *m_limitLine;
-    std::function<QStringList()> m_otherWriters;
+    std::function<OtherThresholdWriters()> m_otherWriters;
     QLabel *m_writerNote;
-    UPowerThresholdParts m_upower;
+    decltype(WindowParts::switchOffUPowerThreshold) m_switchOffUPower;
     QPushButton *m_handOver;
     QLabel *m_handOverError;
     QLabel *m_firmwareNote;

@@ -36,8 +36,9 @@ SettingsView::SettingsView(const WindowParts &parts, int tab, QWidget *parent)
     // It takes the focus for its strip, so assistive technology wants a name.
     m_tabs->setAccessibleName(L("Einstellungen"));
 
-    m_tabs->addTab(new ChargeTab(parts.state, parts.otherThresholdWriters, parts.upowerThreshold),
-                   themeIcon("battery", {"battery-good", "battery"}), L("Laden"));
+    m_tabs->addTab(
+        new ChargeTab(parts.state, parts.otherThresholdWriters, parts.switchOffUPowerThreshold),
+        themeIcon("battery", {"battery-good", "battery"}), L("Laden"));
     m_tabs->addTab(new ScheduleTab(parts.state),
                    themeIcon("calendar", {"x-office-calendar", "appointment-new"}), L("Zeitplan"));
     m_tabs->addTab(new NotifyTab(parts.notifier, parts.notificationsDenied, parts.panes),

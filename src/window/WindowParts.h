@@ -11,15 +11,12 @@ class LoginItem;
 class Notifier;
 class SystemSettingsPanes;
 
-// UPower's own charge threshold, which the Charge tab offers to hand to
-// Voltquill.
-struct UPowerThresholdParts {
-    // Whether UPower keeps a threshold on our batteries; asked when the tab
-    // is shown. None: never.
-    std::function<bool()> isOn;
-    // Switches it off (polkit may ask the user); `done` hears, later and on
-    // the main thread, nothing on success, else the German reason.
-    std::function<void(std::function<void(std::optional<QString> failure)> done)> switchOff;
+// Other programs that also write the charge threshold, found in one lookup.
+struct OtherThresholdWriters {
+    QStringList notes; // one German sentence each
+    // UPower keeps its own threshold on our batteries: the Charge tab offers
+    // to hand it to Voltquill.
+    bool upowerThresholdOn = false;
 };
 
 // What the settings window and its tabs work with.
@@ -35,8 +32,11 @@ struct WindowParts {
     // After an icon setting changed: redraw the status item.
     std::function<void()> onIconChange;
     std::function<void()> quit;
-    // Other programs that also write the charge threshold, one German
-    // sentence each; asked when the Charge tab is shown. None: nobody.
-    std::function<QStringList()> otherThresholdWriters = {};
-    UPowerThresholdParts upowerThreshold = {};
+    // Asked when the Charge tab is shown. None: nobody.
+    std::function<OtherThresholdWriters()> otherThresholdWriters = {};
+    // Switches UPower's threshold off (polkit may ask the user); `done`
+    // hears, later and on the main thread, nothing on success, else the
+    // German reason. None: the hand-over is never offered.
+    std::function<void(std::function<void(std::optional<QString> failure)> done)>
+        switchOffUPowerThreshold = {};
 };

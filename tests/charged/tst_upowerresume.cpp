@@ -101,14 +101,16 @@ private Q_SLOTS:
         ChargeLimit chargeLimit(ChargeClientFactory::create(bus));
         AppState state(chargeLimit, registry, clock);
         UPowerHandover upower(bus, m_rig->sysfs().root());
-        const QString sysfsRoot = m_rig->sysfs().root();
-        ChargeTab tab(state,
-                      [&] {
-                          return ThresholdWriters::find(
-                              m_home.path(), ThresholdWriters::batteries(sysfsRoot), bus);
-                      },
-                      {.isOn = [&] { return upower.thresholdOn(); },
-                       .switchOff = [&](auto done) { upower.switchOff(std::move(done)); }});
+        ChargeTab tab(
+            state,
+            [&] {
+                const bool upowerOn = upower.thresholdOn();
+                return OtherThresholdWriters{
+                    ThresholdWriters::describe(ThresholdWriters::tlpSettings(m_home.path()),
+                                               upowerOn),
+                    upowerOn};
+            },
+            [&](auto done) { upower.switchOff(std::move(done)); });
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         auto *note = tab.findChild<QLabel *>(QStringLiteral("otherWriters"));

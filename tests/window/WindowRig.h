@@ -170,10 +170,12 @@ struct WindowRig {
             .panes = &panes,
             .onIconChange = [this] { ++iconChanges; },
             .quit = [this] { ++quits; },
-            .otherThresholdWriters = [this] { return otherWriters; },
-            .upowerThreshold = {.isOn = [this] { return upowerOn; },
-                                .switchOff =
-                                    [this](auto done) { switchOffUPower(std::move(done)); }}});
+            .otherThresholdWriters =
+                [this] {
+                    ++otherWriterLookups;
+                    return OtherThresholdWriters{otherWriters, upowerOn};
+                },
+            .switchOffUPowerThreshold = [this](auto done) { switchOffUPower(std::move(done)); }});
     }
 
     // Opens the window (as the menu would) and shows the tab.
@@ -200,6 +202,7 @@ struct WindowRig {
     int iconChanges = 0;
     int quits = 0;
     QStringList otherWriters; // what the Charge tab is told about other writers
+    int otherWriterLookups = 0;
     // UPower's threshold: on, and how switching it off ends (nothing: done).
     bool upowerOn = false;
     std::optional<QString> upowerRefusal;

@@ -267,12 +267,15 @@ private Q_SLOTS:
         QCOMPARE(note->text(), rig.otherWriters.first());
         const auto *limitLine = tab->findChild<QLabel *>(QStringLiteral("limitLine"));
         QVERIFY(note->geometry().top() > limitLine->geometry().bottom());
+        // One lookup per showing: each asks UPower over the system bus.
+        QCOMPARE(rig.otherWriterLookups, 1);
 
         // Asked again at the next showing: the other program was switched off.
         rig.otherWriters.clear();
         rig.window->view()->tabs()->setCurrentIndex(SettingsView::General);
         rig.window->view()->tabs()->setCurrentIndex(SettingsView::Charge);
         QVERIFY(!note->isVisible());
+        QCOMPARE(rig.otherWriterLookups, 2);
     }
 
     void upowerThresholdIsHandedOver_data()
