@@ -555,5 +555,57 @@
         <source>Ladeschwelle von UPower übernehmen</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Voll bis %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d %% bis %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Laden beginnt um %@</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nicht mehr ganz erreichbar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Laden läuft</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ladetempo vorsichtig geschätzt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>bereit um</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%@ bereit um</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mit „bereit um“ hält der Laptop das Limit des Vortags und beginnt erst so spät zu laden, dass er eine halbe Stunde vor dieser Zeit das Limit des Tages erreicht: Ein voller Akku altert am schnellsten. Das Ladetempo lernt Voltquill beim Laden.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dieser Laptop kann das Laden nicht aufschieben: Hier gilt nur die Umstellung am Vorabend.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>keine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nicht rechtzeitig bereit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bis %@ erreicht der Akku %d %% voraussichtlich nicht mehr.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -17,6 +17,7 @@
 #include "platform/StatusNotifierHost.h"
 #include "platform/SysfsBatteryRegistry.h"
 #include "platform/UPowerHandover.h"
+#include "policy/ChargeRateLog.h"
 #include "policy/History.h"
 #include "policy/Notifier.h"
 #include "settings/ConfigPaths.h"
@@ -84,6 +85,7 @@ int run(int argc, char *argv[])
     FreedesktopNotificationCenter notificationCenter;
     Notifier notifier(notificationCenter);
     History history(ConfigPaths::dataHome());
+    ChargeRateLog chargeRate(ConfigPaths::dataHome());
     AutostartLoginItem loginItem(ConfigPaths::configHome(), QApplication::applicationFilePath());
     LinuxSystemEvents events(sysfsRoot, SysfsPaths::isMoved());
 
@@ -129,7 +131,8 @@ int run(int argc, char *argv[])
                           .loginItem = &loginItem,
                           .events = &events,
                           .item = &statusItem,
-                          .window = &window});
+                          .window = &window,
+                          .chargeRate = &chargeRate});
     // Quitting from the menu or the window ends the event loop; the parts above
     // are then destroyed in reverse order, so nothing needs the delegate for it.
     QObject::connect(&statusItem, &StatusItem::quitRequested, &app, &QCoreApplication::quit);

@@ -9,6 +9,7 @@
 #include "app/StatusItemView.h"
 #include "app/SystemEvents.h"
 #include "app/WindowView.h"
+#include "policy/ChargeRateLog.h"
 #include "policy/History.h"
 #include "policy/Notifier.h"
 #include "policy/Scheduler.h"
@@ -27,7 +28,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_parts.loginItem && m_parts.loginItem->isEnabled())
         m_parts.loginItem->registerItem();
     const QDateTime now = state().clock().now();
-    applySchedule(now);
+    learnChargeRate(now);
+    state().applySchedule(now);
     m_parts.history.record(state().battery(), now);
     if (m_parts.item)
         m_parts.item->updateStatusItem();
@@ -37,7 +39,8 @@ void AppDelegate::applicationDidFinishLaunching()
         connect(m_parts.events, &SystemEvents::didWake, this, &AppDelegate::tick);
         m_parts.events->start();
     }
-    if (!state().chargeLimit().isSupported() || !Prefs::showIcon()) {
+    state().setCanHoldLimit(state().chargeLimit().isSupported());
+    if (!state().canHoldLimit() || !Prefs::showIcon()) {
         if (m_parts.window)
             m_parts.window->showWindow();
     }
@@ -48,7 +51,7 @@ void AppDelegate::tick()
     const BatteryInfo old = state().battery();
     // One reading of the clock a tick: each converts to local time anew.
     const QDateTime now = state().clock().now();
-    applySchedule(now);
+    state().applySchedule(now);
     state().refresh();
     qCDebug(lcAgent, "tick: %lld %%%s%s, limit %lld %%%s", state().battery().percent,
             state().battery().pluggedIn ? ", plugged in" : "",
@@ -56,7 +59,10 @@ void AppDelegate::tick()
             state().engaged() ? ", engaged" : "");
     m_parts.notifier.evaluate(old, state().battery(), state().limit(), state().engaged());
     m_parts.notifier.firmwareIgnores(state().firmwareIgnoredLimit());
+    m_parts.notifier.readyMissed(Scheduler::readyPlan(now, state().options(), state().readiness()),
+                                 now, state().battery().pluggedIn);
     wakeServiceOnOvershoot();
+    learnChargeRate(now);
     m_parts.history.record(state().battery(), now);
     if (m_parts.item)
         m_parts.item->refreshButton();
@@ -80,8 +86,10 @@ void AppDelegate::wakeServiceOnOvershoot()
         s.chargeLimit().isSupported();
 }
 
-void AppDelegate::applySchedule(const QDateTime &now)
+void AppDelegate::learnChargeRate(const QDateTime &now)
 {
-    AppState &s = state();
-    Scheduler::apply(now, s.options(), [&s](qint64 limit) { s.setLimit(limit); });
+    if (!m_parts.chargeRate)
+        return;
+    m_parts.chargeRate->record(state().battery(), now);
+    state().setChargeRate(m_parts.chargeRate->rate());
 }

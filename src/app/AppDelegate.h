@@ -7,6 +7,7 @@
 class QDateTime;
 
 class AppState;
+class ChargeRateLog;
 class History;
 class LoginItem;
 class Notifier;
@@ -28,6 +29,7 @@ public:
         SystemEvents *events = nullptr; // none: only the timer ticks
         StatusItemView *item = nullptr;
         WindowView *window = nullptr;
+        ChargeRateLog *chargeRate = nullptr; // none: the cautious rates stand
     };
 
     explicit AppDelegate(Parts parts, QObject *parent = nullptr);
@@ -42,7 +44,7 @@ public:
     const QTimer &timer() const { return m_timer; }
 
 private:
-    void applySchedule(const QDateTime &now);
+    void learnChargeRate(const QDateTime &now);
     // A call to the charge service while the battery charges past the limit.
     void wakeServiceOnOvershoot();
 

@@ -96,3 +96,21 @@ void AppState::setError(std::optional<QString> error)
     m_error = std::move(error);
     Q_EMIT changed();
 }
+
+Scheduler::Readiness AppState::readiness() const
+{
+    const BatteryInfo &b = m_battery;
+    return {.hasBattery = b.hasBattery,
+            .percent = b.percent,
+            .pluggedIn = b.pluggedIn,
+            .canPlan = m_canHoldLimit && m_firmwareIgnored == 0,
+            .rate = m_chargeRate,
+            .adapter = {.watts = b.adapterWatts,
+                        .weak = b.adapterWatts > 0 && b.adapterWatts < Prefs::adapterMinWatts()}};
+}
+
+void AppState::applySchedule(const QDateTime &now)
+{
+    Scheduler::apply(
+        now, m_options, [this](qint64 limit) { setLimit(limit); }, readiness());
+}

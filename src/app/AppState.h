@@ -3,6 +3,8 @@
 
 #include "app/BatteryInfo.h"
 #include "app/ChargeClient.h"
+#include "policy/ChargeRate.h"
+#include "policy/Scheduler.h"
 
 #include <QObject>
 #include <optional>
@@ -50,10 +52,23 @@ public:
     // The warning for it, in the menu and the "Laden" tab.
     std::optional<QString> firmwareLine() const;
 
+    // Whether the laptop keeps a limit below full at all, as the charge
+    // service said at launch (asking again would start an idle service).
+    bool canHoldLimit() const { return m_canHoldLimit; }
+    void setCanHoldLimit(bool can) { m_canHoldLimit = can; }
+    // How fast this laptop charges, as learned so far.
+    const ChargeRate &chargeRate() const { return m_chargeRate; }
+    void setChargeRate(const ChargeRate &rate) { m_chargeRate = rate; }
+    // What the schedule's "ready by" plan is made from, now.
+    Scheduler::Readiness readiness() const;
+    // Sets the limit of the schedule's day in force at `now`, once a day.
+    void applySchedule(const QDateTime &now);
+
 Q_SIGNALS:
     void changed();
 
 private:
+    QString readyLine(const ReadyPlan &plan, const QDateTime &now) const;
     void setBattery(const BatteryInfo &battery);
     void setLimitValue(qint64 limit);
     void setEngaged(bool engaged);
@@ -71,4 +86,6 @@ private:
     bool m_awaitingAuthorization = false;
     qint64 m_firmwareIgnored = 0;
     bool m_firmwareMode = false;
+    ChargeRate m_chargeRate;
+    bool m_canHoldLimit = true;
 };

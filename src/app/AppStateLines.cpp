@@ -84,9 +84,28 @@ std::optional<QString> AppState::scheduleLine() const
     if (!Prefs::scheduleOn())
         return std::nullopt;
     const QDateTime now = m_clock.now();
+    if (const std::optional<ReadyPlan> plan = Scheduler::readyPlan(now, options(), readiness()))
+        return readyLine(*plan, now);
     const QDateTime day = Scheduler::effectiveDay(now);
     const qint64 limit = Scheduler::limit(day, options());
     if (day.toLocalTime().date() == now.toLocalTime().date())
         return L("Zeitplan: heute %d %%", limit);
     return L("Zeitplan: ab jetzt für morgen %d %%", limit);
+}
+
+QString AppState::readyLine(const ReadyPlan &plan, const QDateTime &now) const
+{
+    const QString ready = clockTime(plan.readyAt.toLocalTime().time());
+    QString line =
+        plan.limit >= 100 ? L("Voll bis %@", ready) : L("%d %% bis %@", plan.limit, ready);
+    // A higher limit picked in the menu meanwhile charges already.
+    if (plan.holds(now) && m_limit < plan.limit)
+        line += dash + L("Laden beginnt um %@", clockTime(plan.startAt.toLocalTime().time()));
+    else if (plan.late)
+        line += dash + L("nicht mehr ganz erreichbar");
+    else
+        line += dash + L("Laden läuft");
+    if (plan.cautious)
+        line += inParentheses(L("Ladetempo vorsichtig geschätzt"));
+    return line;
 }

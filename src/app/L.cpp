@@ -12,6 +12,11 @@ const QLocale &appLocale()
     return locale;
 }
 
+QString clockTime(const QTime &time)
+{
+    return appLocale().toString(time, QStringLiteral("HH:mm"));
+}
+
 bool loadStringTable(const QString &file)
 {
     static QTranslator translator;

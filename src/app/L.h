@@ -4,6 +4,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 #include <concepts>
 #include <variant>
 
@@ -22,6 +23,8 @@ bool loadStringTable(const QString &file = QStringLiteral(":/i18n/voltquill_de.q
 
 // The locale of all formatting through L: German.
 const QLocale &appLocale();
+// A time of day as the tab and the menu show it: "07:30".
+QString clockTime(const QTime &time);
 
 // Looks the German text up in the compiled-in string table (the text is its
 // own key) and returns it unchanged when no argument is given.

@@ -35,14 +35,19 @@ History::History(QString dataHome, QObject *parent)
     load();
 }
 
-QString History::filePath() const
+QString History::folder(const QString &dataHome)
 {
-    const QDir home(m_dataHome);
+    const QDir home(dataHome);
     if (!QFileInfo::exists(home.filePath(folderName)) &&
         QFileInfo::exists(home.filePath(legacyFolderName)))
-        QDir(m_dataHome).rename(legacyFolderName, folderName);
-    QDir(m_dataHome).mkpath(folderName);
-    return home.filePath(folderName + u'/' + fileName);
+        QDir(dataHome).rename(legacyFolderName, folderName);
+    QDir(dataHome).mkpath(folderName);
+    return home.filePath(folderName);
+}
+
+QString History::filePath() const
+{
+    return folder(m_dataHome) + u'/' + fileName;
 }
 
 double History::monthOf(const QDateTime &now)

@@ -27,6 +27,9 @@ public:
 
     // The file, after taking over the legacy folder and creating the folder.
     QString filePath() const;
+    // Voltquill's folder under `dataHome`, the same way; other records of
+    // this laptop lie beside the history there.
+    static QString folder(const QString &dataHome);
     // The first instant of the local calendar month of `now`, in seconds since
     // 2001-01-01 UTC.
     static double monthOf(const QDateTime &now);

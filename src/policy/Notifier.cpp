@@ -76,6 +76,19 @@ void Notifier::firmwareIgnores(qint64 ignored)
          QStringLiteral("firmware"));
 }
 
+void Notifier::readyMissed(const std::optional<ReadyPlan> &plan, const QDateTime &now,
+                           bool pluggedIn)
+{
+    if (!plan || !plan->late || !pluggedIn || plan->holds(now) || !Prefs::notifyLimit() ||
+        m_readyMissedFor == plan->readyAt)
+        return;
+    m_readyMissedFor = plan->readyAt;
+    send(L("Nicht rechtzeitig bereit"),
+         L("Bis %@ erreicht der Akku %d %% voraussichtlich nicht mehr.",
+           clockTime(plan->readyAt.toLocalTime().time()), plan->limit),
+         QStringLiteral("ready"));
+}
+
 void Notifier::lowRule(const BatteryInfo &now)
 {
     if (!Prefs::notifyLow() || now.pluggedIn || m_lowNotified)

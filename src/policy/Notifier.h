@@ -3,9 +3,11 @@
 
 #include "app/BatteryInfo.h"
 #include "policy/NotificationCenter.h"
+#include "policy/ReadyPlan.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The notification rules: limit reached, low battery, weak adapter, battery
 // sinking on the adapter. Each fires once per occasion; the flags that remember
@@ -26,6 +28,10 @@ public:
     // Tells once per limit that the firmware charges past it (`ignored`, 0:
     // nothing seen).
     void firmwareIgnores(qint64 ignored);
+    // Tells once per ready time (with the limit-reached rule on) that the
+    // day's limit will not be reached by then: charging should have begun,
+    // and even from now it is too late.
+    void readyMissed(const std::optional<ReadyPlan> &plan, const QDateTime &now, bool pluggedIn);
 
 private:
     void limitRule(const BatteryInfo &old, const BatteryInfo &now, qint64 limit, bool engaged);
@@ -39,4 +45,5 @@ private:
     bool m_adapterChecked = false;
     qint64 m_stalledTicks = 0;
     qint64 m_firmwareNotified = 0;
+    QDateTime m_readyMissedFor;
 };

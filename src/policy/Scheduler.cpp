@@ -82,12 +82,60 @@ QString Scheduler::stamp(const QDateTime &date)
     return day.isValid() ? day.toString(Qt::ISODate) : QString();
 }
 
+namespace
+{
+// Noon of the day before: a time every day has.
+QDateTime dayBefore(const QDate &date)
+{
+    return QDateTime(date.addDays(-1), QTime(12, 0));
+}
+} // namespace
+
+QDateTime Scheduler::readyAt(const QDate &day, const QTime &time)
+{
+    const QDateTime at(day, time);
+    if (at.isValid() && at.time() == time)
+        return at;
+    // In a skipped hour: the same span after the start of the day instead,
+    // counted in real seconds.
+    return QDateTime(day, QTime(0, 0)).addSecs(QTime(0, 0).secsTo(time));
+}
+
+std::optional<ReadyPlan> Scheduler::readyPlan(const QDateTime &now, const QList<qint64> &offered,
+                                              const Readiness &readiness)
+{
+    if (!Prefs::scheduleOn() || !readiness.canPlan || !readiness.hasBattery)
+        return std::nullopt;
+    const QDateTime day = effectiveDay(now);
+    const QDate date = day.toLocalTime().date();
+    const std::optional<QTime> time = Prefs::readyDay(weekdayNumber(day));
+    if (!time)
+        return std::nullopt;
+    const QDateTime ready = readyAt(date, *time);
+    if (!ready.isValid() || now >= ready)
+        return std::nullopt;
+    if (!readiness.pluggedIn && now.toLocalTime().date() == date)
+        return std::nullopt;
+    return ReadyPlan::make(now, ready, readiness.percent, limit(day, offered),
+                           limit(dayBefore(date), offered), readiness.rate, readiness.adapter);
+}
+
+QDateTime Scheduler::dayInForce(const QDateTime &now, const QList<qint64> &offered,
+                                const Readiness &readiness)
+{
+    const QDateTime day = effectiveDay(now);
+    const std::optional<ReadyPlan> plan = readyPlan(now, offered, readiness);
+    if (!plan || !plan->holds(now))
+        return day;
+    return dayBefore(day.toLocalTime().date());
+}
+
 void Scheduler::apply(const QDateTime &now, const QList<qint64> &offered,
-                      const std::function<void(qint64)> &setLimit)
+                      const std::function<void(qint64)> &setLimit, const Readiness &readiness)
 {
     if (!Prefs::scheduleOn())
         return;
-    const QDateTime day = effectiveDay(now);
+    const QDateTime day = dayInForce(now, offered, readiness);
     const QString dayStamp = stamp(day);
     if (Prefs::scheduleApplied() == dayStamp)
         return;

@@ -17,4 +17,9 @@ inline QString scheduleDay(qint64 n)
 {
     return QStringLiteral("schedule_") + QString::number(n);
 }
+
+inline QString readyDay(qint64 n)
+{
+    return QStringLiteral("ready_") + QString::number(n);
+}
 } // namespace Key

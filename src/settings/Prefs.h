@@ -5,6 +5,7 @@
 #include "settings/Key.h"
 #include "settings/SettingsStore.h"
 
+#include <QTime>
 #include <optional>
 
 // Typed access to the settings in SettingsTable.h, all through one store that
@@ -74,5 +75,17 @@ inline qint64 scheduleDay(qint64 n)
 inline void setScheduleDay(qint64 n, qint64 limit)
 {
     write(Key::scheduleDay(n), limit);
+}
+// The time weekday `n`'s limit is wanted by; none when unset or not a time.
+inline std::optional<QTime> readyDay(qint64 n)
+{
+    const std::optional<QString> stored = read(Key::readyDay(n), std::optional<QString>());
+    const QTime time = stored ? QTime::fromString(*stored, QStringLiteral("HH:mm")) : QTime();
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+inline void setReadyDay(qint64 n, std::optional<QTime> time)
+{
+    write(Key::readyDay(n),
+          time ? std::optional(time->toString(QStringLiteral("HH:mm"))) : std::nullopt);
 }
 } // namespace Prefs

@@ -11,7 +11,8 @@
 //
 // A further family of keys is named at run time: "schedule_" followed by the
 // weekday number (1 Sunday … 7 Saturday), qint64, default scheduleLimit
-// (Key::scheduleDay).
+// (Key::scheduleDay); and "ready_" followed by the weekday number, the time
+// the day's limit is wanted by, "HH:mm", missing when none (Key::readyDay).
 #define VOLTQUILL_SETTINGS(X)                                                                      \
     X(bool, notifyLimit, NotifyLimit, true, plain)                                                 \
     X(bool, notifyLow, NotifyLow, true, plain)                                                     \

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@ namespace
 {
 constexpr qint64 firstEveHour = 12;
 constexpr qint64 lastEveHour = 23;
+constexpr int readyStepMinutes = 15;
 
 // The choice standing for `value`, or none when the stored value is not offered.
 void select(QComboBox *box, qint64 value)
@@ -36,7 +38,8 @@ ScheduleTab::ScheduleTab(AppState &state, QWidget *parent)
     : QWidget(parent), m_state(state), m_on(new QCheckBox(L("Zeitplan verwenden"), this)),
       m_days(new QGroupBox(L("Ladelimit je Wochentag"), this)), m_evening(new QGroupBox(this)),
       m_eve(new QCheckBox(L("Schon am Vorabend umstellen"), m_evening)),
-      m_eveHour(new QComboBox(m_evening)), m_line(Style::text({}, this))
+      m_eveHour(new QComboBox(m_evening)), m_readyNote(Style::text({}, m_evening)),
+      m_line(Style::text({}, this))
 {
     auto *column = new QVBoxLayout(this);
     m_on->setObjectName(QStringLiteral("scheduleOn"));
@@ -44,10 +47,33 @@ ScheduleTab::ScheduleTab(AppState &state, QWidget *parent)
 
     auto *days = new QFormLayout(m_days);
     for (const auto &[n, name] : Scheduler::weekdays()) {
-        auto *picker = new QComboBox(m_days);
+        auto *row = new QWidget(m_days);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto *picker = new QComboBox(row);
         picker->setObjectName(Key::scheduleDay(n));
-        days->addRow(name, picker);
+        auto *readyLabel = new QLabel(L("bereit um"), row);
+        auto *ready = readyPicker(row);
+        ready->setObjectName(Key::readyDay(n));
+        ready->setAccessibleName(L("%@ bereit um", name));
+        readyLabel->setBuddy(ready);
+        rowLayout->addWidget(picker);
+        rowLayout->addWidget(readyLabel);
+        rowLayout->addWidget(ready);
+        rowLayout->addStretch(1);
+        auto *dayLabel = new QLabel(name, m_days);
+        dayLabel->setBuddy(picker);
+        days->addRow(dayLabel, row);
         m_dayPickers.append({n, picker});
+        m_readyPickers.append({n, ready});
+        connect(ready, &QComboBox::activated, this, [this, n, ready](int index) {
+            const QTime time = ready->itemData(index).toTime();
+            const std::optional<QTime> value = time.isValid() ? std::optional(time) : std::nullopt;
+            if (value == Prefs::readyDay(n))
+                return;
+            Prefs::setReadyDay(n, value);
+            changed();
+        });
         connect(picker, &QComboBox::activated, this, [this, n, picker](int index) {
             // Choosing the limit already set is no change: it must not take
             // back a limit picked in the menu meanwhile.
@@ -72,14 +98,24 @@ ScheduleTab::ScheduleTab(AppState &state, QWidget *parent)
           "Reise. "
           "Wählst du im Menü zwischendurch ein anderes Limit, gilt es bis zum nächsten Wechsel."),
         m_evening);
+    auto *readyNote = Style::text(
+        L("Mit „bereit um“ hält der Laptop das Limit des Vortags und beginnt erst so spät zu "
+          "laden, dass er eine halbe Stunde vor dieser Zeit das Limit des Tages erreicht: Ein "
+          "voller Akku altert am schnellsten. Das Ladetempo lernt Voltquill beim Laden."),
+        m_evening);
+    Style::footnote(readyNote);
+    Style::secondary(readyNote);
     Style::footnote(note);
     Style::secondary(note);
     evening->addRow(note);
+    evening->addRow(readyNote);
+    m_readyNote->setObjectName(QStringLiteral("readyUnavailable"));
+    evening->addRow(m_readyNote);
     column->addWidget(m_evening);
 
     QList<QWidget *> order{m_on};
-    for (const auto &[n, picker] : std::as_const(m_dayPickers))
-        order.append(picker);
+    for (qsizetype i = 0; i < m_dayPickers.size(); ++i)
+        order << m_dayPickers.at(i).second << m_readyPickers.at(i).second;
     TabOrder::chain(order << m_eve << m_eveHour);
 
     m_line->setObjectName(QStringLiteral("scheduleLine"));
@@ -114,9 +150,7 @@ ScheduleTab::ScheduleTab(AppState &state, QWidget *parent)
 void ScheduleTab::changed()
 {
     Scheduler::invalidate();
-    AppState &state = m_state;
-    Scheduler::apply(state.clock().now(), state.options(),
-                     [&state](qint64 limit) { state.setLimit(limit); });
+    m_state.applySchedule(m_state.clock().now());
     showLine();
 }
 
@@ -130,6 +164,18 @@ void ScheduleTab::sync()
     for (const auto &[n, picker] : m_dayPickers)
         select(picker, Scheduler::nearestOffered(Prefs::scheduleDay(n), m_offered));
     select(m_eveHour, Prefs::scheduleEveHour());
+    for (const auto &[n, picker] : m_readyPickers) {
+        const QSignalBlocker blocker(picker);
+        const std::optional<QTime> time = Prefs::readyDay(n);
+        picker->setCurrentIndex(time ? picker->findData(*time) : 0);
+    }
+    // Where the laptop keeps no limit below full, a plan could not hold it.
+    const bool canPlan = m_state.readiness().canPlan;
+    m_readyNote->setText(L("Dieser Laptop kann das Laden nicht aufschieben: Hier gilt nur die "
+                           "Umstellung am Vorabend."));
+    m_readyNote->setVisible(!canPlan);
+    for (const auto &[n, picker] : m_readyPickers)
+        picker->setEnabled(canPlan);
     m_days->setEnabled(on);
     m_evening->setEnabled(on);
     m_eveHour->setEnabled(eve);
@@ -147,6 +193,17 @@ void ScheduleTab::fillDayChoices()
         for (const qint64 value : m_offered)
             picker->addItem(QStringLiteral("%1 %").arg(value), value);
     }
+}
+
+QComboBox *ScheduleTab::readyPicker(QWidget *parent)
+{
+    auto *picker = new QComboBox(parent);
+    picker->addItem(L("keine"), QTime());
+    for (int minutes = 0; minutes < 24 * 60; minutes += readyStepMinutes) {
+        const QTime time(minutes / 60, minutes % 60);
+        picker->addItem(clockTime(time), time);
+    }
+    return picker;
 }
 
 void ScheduleTab::showLine()

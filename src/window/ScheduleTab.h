@@ -10,7 +10,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 
-// "Zeitplan": the weekday limits and the evening rule. Every change takes
+// "Zeitplan": the weekday limits, their "ready by" times and the evening rule. Every change takes
 // effect at once: the applied marker is cleared and the schedule applied anew.
 class ScheduleTab : public QWidget
 {
@@ -23,14 +23,18 @@ private:
     void sync();
     void fillDayChoices();
     void showLine();
+    static QComboBox *readyPicker(QWidget *parent);
 
     AppState &m_state;
     QCheckBox *m_on;
     QGroupBox *m_days;
     QList<QPair<qint64, QComboBox *>> m_dayPickers;
+    // "Bereit um" per weekday, in the same order.
+    QList<QPair<qint64, QComboBox *>> m_readyPickers;
     QList<qint64> m_offered;
     QGroupBox *m_evening;
     QCheckBox *m_eve;
     QComboBox *m_eveHour;
+    QLabel *m_readyNote;
     QLabel *m_line;
 };

@@ -150,18 +150,45 @@ private Q_SLOTS:
         QTest::addColumn<bool>("eve");
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("line"); // empty: absent
+        // Tuesday's "ready by" time; empty: none.
+        QTest::addColumn<QString>("ready");
+        // The limit in force, with the battery at 80 % on its adapter.
+        QTest::addColumn<qint64>("limit");
 
         // Monday 2025-03-17: 85 %, Tuesday: 90 % (both offered by the fake client).
         QTest::newRow("off") << false << true << "2025-03-17 19:59:00"
-                             << "";
+                             << "" << QString() << qint64(80);
         QTest::newRow("Monday 19:59") << true << true << "2025-03-17 19:59:00"
-                                      << "Zeitplan: heute 85 %";
-        QTest::newRow("Monday 20:00") << true << true << "2025-03-17 20:00:00"
-                                      << "Zeitplan: ab jetzt für morgen 90 %";
-        QTest::newRow("Monday 20:00, evening rule off") << true << false << "2025-03-17 20:00:00"
-                                                        << "Zeitplan: heute 85 %";
+                                      << "Zeitplan: heute 85 %" << QString() << qint64(80);
+        QTest::newRow("Monday 20:00")
+            << true << true << "2025-03-17 20:00:00"
+            << "Zeitplan: ab jetzt für morgen 90 %" << QString() << qint64(80);
+        QTest::newRow("Monday 20:00, evening rule off")
+            << true << false << "2025-03-17 20:00:00"
+            << "Zeitplan: heute 85 %" << QString() << qint64(80);
         QTest::newRow("Tuesday 00:05") << true << true << "2025-03-18 00:05:00"
-                                       << "Zeitplan: heute 90 %";
+                                       << "Zeitplan: heute 90 %" << QString() << qint64(80);
+        // Nothing learned: 80 → 90 % at 0.3 %/min takes 34 minutes, so a
+        // 07:30 departure starts at 06:26.
+        QTest::newRow("ready by 07:30, held") << true << true << "2025-03-17 21:00:00"
+                                              << "90 % bis 07:30 – Laden beginnt um 06:26 "
+                                                 "(Ladetempo vorsichtig geschätzt)"
+                                              << "07:30" << qint64(85);
+        QTest::newRow("ready by 07:30, started") << true << true << "2025-03-18 06:30:00"
+                                                 << "90 % bis 07:30 – Laden läuft "
+                                                    "(Ladetempo vorsichtig geschätzt)"
+                                                 << "07:30" << qint64(90);
+        QTest::newRow("ready by 07:30, 90 picked in the menu meanwhile")
+            << true << true << "2025-03-17 21:00:00"
+            << "90 % bis 07:30 – Laden läuft (Ladetempo vorsichtig geschätzt)"
+            << "07:30" << qint64(90);
+        QTest::newRow("ready by 06:40: too late")
+            << true << true << "2025-03-18 06:20:00"
+            << "90 % bis 06:40 – nicht mehr ganz erreichbar (Ladetempo vorsichtig geschätzt)"
+            << "06:40" << qint64(90);
+        QTest::newRow("ready time passed") << true << true << "2025-03-18 07:30:00"
+                                           << "Zeitplan: heute 90 %"
+                                           << "07:30" << qint64(90);
     }
 
     void scheduleLine()
@@ -174,8 +201,13 @@ private Q_SLOTS:
         Prefs::d().setBool(Key::scheduleEve, eve);
         Prefs::d().setInteger(Key::scheduleDay(2), 85);
         Prefs::d().setInteger(Key::scheduleDay(3), 90);
+        QFETCH(QString, ready);
+        QFETCH(qint64, limit);
+        if (!ready.isEmpty())
+            Prefs::d().setString(Key::readyDay(3), ready);
+        m_registry.reported = reading(80, false, true, false, -1);
         m_clock.at = localTime(at);
-        const auto state = makeState(80, LimitState::Engaged);
+        const auto state = makeState(limit, LimitState::Engaged);
         const std::optional<QString> got = state->scheduleLine();
         if (line.isEmpty())
             QVERIFY(!got);

@@ -316,6 +316,49 @@ private Q_SLOTS:
             notifier.firmwareIgnores(ignored);
         QCOMPARE(center.posts, (QStringList{post.arg(80), post.arg(75)}));
     }
+
+    void readyMissedOncePerDeparture_data()
+    {
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<bool>("started"); // the plan's start has passed
+        QTest::addColumn<bool>("pluggedIn");
+        QTest::addColumn<bool>("notifyLimit");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("late, charging, plugged in") << true << true << true << true << true;
+        QTest::newRow("in time") << false << true << true << true << false;
+        QTest::newRow("still held: the start is ahead") << true << false << true << true << false;
+        QTest::newRow("off the adapter") << true << true << false << true << false;
+        QTest::newRow("limit notifications off") << true << true << true << false << false;
+    }
+
+    void readyMissedOncePerDeparture()
+    {
+        QFETCH(bool, late);
+        QFETCH(bool, started);
+        QFETCH(bool, pluggedIn);
+        QFETCH(bool, notifyLimit);
+        QFETCH(bool, told);
+        Prefs::d().setBool(Key::notifyLimit, notifyLimit);
+        FakeNotificationCenter center;
+        Notifier notifier(center);
+        const QDateTime now = localTime("2026-12-11 06:50:00");
+        ReadyPlan plan{.readyAt = localTime("2026-12-11 07:30:00"),
+                       .startAt = now.addSecs(started ? -600 : 600),
+                       .limit = 100,
+                       .heldLimit = 80,
+                       .late = late};
+        // Told at most once, however many ticks see it.
+        for (int tick = 0; tick < 3; ++tick)
+            notifier.readyMissed(plan, now.addSecs(30 * tick), pluggedIn);
+        const QStringList expected{QStringLiteral(
+            "ready|Nicht rechtzeitig bereit|Bis 07:30 erreicht der Akku 100 % voraussichtlich "
+            "nicht mehr.")};
+        QCOMPARE(center.posts, told ? expected : QStringList());
+        // The next departure is told anew.
+        plan.readyAt = plan.readyAt.addDays(1);
+        notifier.readyMissed(plan, now, pluggedIn);
+        QCOMPARE(center.posts.size(), told ? 2 : 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNotifier)

@@ -113,7 +113,8 @@ private Q_SLOTS:
             QCOMPARE(texts, (QStringList{"60 %", "70 %", "80 %", "100 %"}));
             QCOMPARE(box->currentText(), QStringLiteral("80 %"));
         }
-        QCOMPARE(tab->findChildren<QComboBox *>().size(), days.size() + 1);
+        // A limit and a "ready by" time per day, and the evening hour.
+        QCOMPARE(tab->findChildren<QComboBox *>().size(), 2 * days.size() + 1);
     }
 
     // Every edit stores its value, clears the applied marker and applies the
@@ -159,6 +160,59 @@ private Q_SLOTS:
             QCOMPARE(rig.client->limitsSent(), QList<qint64>{*expected});
         else
             QVERIFY(rig.client->limitsSent().isEmpty());
+    }
+
+    // Monday evening, Tuesday at 100 %: with a "ready by" time Monday's limit
+    // stays until the start, without one the evening rule sets Tuesday's.
+    void readyTimeHoldsTheDayBefore_data()
+    {
+        QTest::addColumn<QString>("picked"); // the text chosen
+        QTest::addColumn<QString>("stored"); // empty: none
+        QTest::addColumn<qint64>("limitSent");
+        QTest::newRow("07:30") << QStringLiteral("07:30") << QStringLiteral("07:30") << qint64(80);
+        QTest::newRow("none again") << QStringLiteral("keine") << QString() << qint64(100);
+    }
+    void readyTimeHoldsTheDayBefore()
+    {
+        QFETCH(QString, picked);
+        QFETCH(QString, stored);
+        QFETCH(qint64, limitSent);
+        Prefs::d().setBool(Key::scheduleOn, true);
+        Prefs::setScheduleDay(2, 80);
+        Prefs::setScheduleDay(3, 100);
+        if (stored.isEmpty())
+            Prefs::setReadyDay(3, QTime(7, 30));
+        WindowRig rig({.battery = batteryReading(80, false, true)});
+        rig.clock.at = QDateTime(QDate(2026, 3, 9), QTime(21, 0)); // Monday evening
+        auto *tab = rig.open<ScheduleTab>(SettingsView::Schedule);
+        rig.client->sent.clear();
+
+        auto *ready = tab->findChild<QComboBox *>(Key::readyDay(3));
+        QVERIFY(ready);
+        QVERIFY(ready->isEnabled());
+        QCOMPARE(ready->accessibleName(), QStringLiteral("Dienstag bereit um"));
+        const int index = ready->findText(picked);
+        QVERIFY(index >= 0);
+        ready->setCurrentIndex(index);
+        Q_EMIT ready->activated(index);
+
+        QCOMPARE(Prefs::d().string(Key::readyDay(3)).value_or(QString()), stored);
+        QCOMPARE(rig.client->limitsSent(), QList<qint64>{limitSent});
+        auto *line = tab->findChild<QLabel *>(QStringLiteral("scheduleLine"));
+        QCOMPARE(line->text().startsWith(QStringLiteral("Voll bis 07:30")), !stored.isEmpty());
+    }
+
+    void readyTimeNeedsALimitBelowFull()
+    {
+        // A laptop that keeps no limit: only the evening rule.
+        Prefs::d().setBool(Key::scheduleOn, true);
+        WindowRig rig;
+        rig.state->setCanHoldLimit(false);
+        auto *tab = rig.open<ScheduleTab>(SettingsView::Schedule);
+        auto *note = tab->findChild<QLabel *>(QStringLiteral("readyUnavailable"));
+        QVERIFY(note->isVisible());
+        for (const auto &[n, name] : Scheduler::weekdays())
+            QVERIFY(!tab->findChild<QComboBox *>(Key::readyDay(n))->isEnabled());
     }
 
     // Choosing again what a picker already shows is no change: the limit the
