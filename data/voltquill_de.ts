@@ -555,5 +555,37 @@
         <source>Ladeschwelle von UPower übernehmen</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Eine Vorhersage gibt es ab Einträgen aus drei Monaten.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Der Zustand liegt schon bei 80 % oder darunter.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nach dem bisherigen Rückgang könnte der Zustand schon bei 80 %% liegen; zuletzt waren es %d %%.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf ist kein Rückgang auf 80 % absehbar.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 % erst in mehr als 20 Jahren.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 %% etwa im %@; sehr unsicher, wahrscheinlich nicht vor %@.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 %% etwa im %@.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 %% etwa im %@, wahrscheinlich zwischen %@ und %@.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

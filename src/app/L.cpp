@@ -12,6 +12,11 @@ const QLocale &appLocale()
     return locale;
 }
 
+QString monthAndYear(const QDate &date)
+{
+    return appLocale().toString(date, QStringLiteral("MMMM yyyy"));
+}
+
 bool loadStringTable(const QString &file)
 {
     static QTranslator translator;
