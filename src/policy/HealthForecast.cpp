@@ -37,6 +37,10 @@ HealthForecast HealthForecast::estimate(const QList<HealthSample> &samples, cons
     QList<Point> points;
     points.reserve(samples.size());
     QSet<qint64> months;
+    // The newest measurement decides whether 80 % is still ahead; of two in
+    // one month, the later in the list.
+    const HealthSample *newest = nullptr;
+    qint64 newestMonth = 0;
     for (const HealthSample &s : samples) {
         const QDate date = s.date();
         if (!date.isValid())
@@ -44,20 +48,19 @@ HealthForecast HealthForecast::estimate(const QList<HealthSample> &samples, cons
         const qint64 month = monthNumber(date);
         months.insert(month);
         points.append({static_cast<double>(month - now), static_cast<double>(s.health)});
+        if (!newest || month >= newestMonth) {
+            newest = &s;
+            newestMonth = month;
+        }
     }
-    if (months.size() < minMonths)
-        return f;
-    // The newest measurement decides whether 80 % is still ahead; of two in
-    // one month, the later in the list.
-    Point newest = points.first();
-    for (const Point &p : std::as_const(points))
-        if (p.x >= newest.x)
-            newest = p;
-    f.m_latestHealth = static_cast<qint64>(newest.y);
-    if (newest.y <= static_cast<double>(threshold)) {
+    // True with a single sample already: no forecast is needed for it.
+    if (newest && newest->health <= threshold) {
         f.m_outcome = Outcome::AlreadyReached;
         return f;
     }
+    if (months.size() < minMonths)
+        return f;
+    f.m_latestHealth = newest->health;
 
     const double n = static_cast<double>(points.size());
     double sumX = 0, sumY = 0;

@@ -16,8 +16,8 @@ class HealthForecast
 {
 public:
     enum class Outcome {
-        TooFewMonths,   // samples from fewer than three calendar months
         AlreadyReached, // the latest sample is at 80 % or below
+        TooFewMonths,   // samples from fewer than three calendar months
         TrendCrossed,   // the line reached 80 % before this month; the latest sample did not
         NoDecline,      // the line is flat or rising
         BeyondHorizon,  // the line reaches 80 % only after the horizon

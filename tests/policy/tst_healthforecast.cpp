@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <limits>
 
 namespace
 {
@@ -84,6 +85,12 @@ private Q_SLOTS:
                               << O::NoDecline << QDate() << QDate() << QDate() << noDecline;
         QTest::newRow("rising") << QList<Month>{{2025, 12, 88}, {2026, 1, 89}, {2026, 2, 91}}
                                 << O::NoDecline << QDate() << QDate() << QDate() << noDecline;
+        // A hand-edited file at the end of the 64-bit range.
+        QTest::newRow("largest healths")
+            << QList<Month>{{2025, 12, std::numeric_limits<qint64>::max()},
+                            {2026, 1, std::numeric_limits<qint64>::max()},
+                            {2026, 2, std::numeric_limits<qint64>::max()}}
+            << O::NoDecline << QDate() << QDate() << QDate() << noDecline;
         // Below 80 once, above it now: the newest reading counts.
         QTest::newRow("recovered above 80")
             << QList<Month>{{2025, 12, 79}, {2026, 1, 78}, {2026, 2, 81}} << O::NoDecline << QDate()
@@ -96,6 +103,9 @@ private Q_SLOTS:
         QTest::newRow("below 80, rising")
             << QList<Month>{{2025, 12, 70}, {2026, 1, 75}, {2026, 2, 79}} << O::AlreadyReached
             << QDate() << QDate() << QDate() << reached;
+        // Said from the first sample on: it needs no trend.
+        QTest::newRow("one month, below 80") << QList<Month>{{2026, 2, 78}} << O::AlreadyReached
+                                             << QDate() << QDate() << QDate() << reached;
         // The newest by month, wherever it stands in the list.
         QTest::newRow("newest not last in the list")
             << QList<Month>{{2026, 2, 80}, {2025, 12, 85}, {2026, 1, 82}} << O::AlreadyReached
