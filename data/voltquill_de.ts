@@ -587,5 +587,9 @@
         <source>Bei diesem Verlauf: 80 %% etwa im %@, wahrscheinlich zwischen %@ und %@.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 %% etwa im %@; sehr unsicher.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -102,6 +102,7 @@ HealthForecast HealthForecast::estimate(const QList<HealthSample> &samples, cons
         return f;
     }
     f.m_outcome = Outcome::Dated;
+    f.m_thisMonth = firstOfMonth(now);
     f.m_month = firstOfMonth(now + static_cast<qint64>(centre));
     // A steeper slope is always negative; its crossing may lie in the past,
     // where no forecast may point.
@@ -133,6 +134,9 @@ QString HealthForecast::text() const
     case Outcome::Dated:
         break;
     }
+    // "Not before this month" would tell nothing.
+    if (!m_latest.isValid() && m_earliest == m_thisMonth)
+        return L("Bei diesem Verlauf: 80 %% etwa im %@; sehr unsicher.", monthAndYear(m_month));
     if (!m_latest.isValid())
         return L(
             "Bei diesem Verlauf: 80 %% etwa im %@; sehr unsicher, wahrscheinlich nicht vor %@.",

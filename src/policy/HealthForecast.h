@@ -48,6 +48,7 @@ public:
 private:
     Outcome m_outcome = Outcome::TooFewMonths;
     qint64 m_latestHealth = 0;
+    QDate m_thisMonth;
     QDate m_month;
     QDate m_earliest;
     QDate m_latest;

@@ -79,6 +79,11 @@ private Q_SLOTS:
             << QDate(2028, 4, 1) << QDate(2026, 7, 1) << QDate()
             << "Bei diesem Verlauf: 80 % etwa im April 2028; sehr unsicher, wahrscheinlich nicht "
                "vor Juli 2026.";
+        // Even the steeper slope would be at 80 % by now.
+        QTest::newRow("noisy, could be any month from now")
+            << QList<Month>{{2025, 12, 95}, {2026, 1, 85}, {2026, 2, 93}} << O::Dated
+            << QDate(2026, 12, 1) << QDate(2026, 3, 1) << QDate()
+            << "Bei diesem Verlauf: 80 % etwa im Dezember 2026; sehr unsicher.";
 
         const QString noDecline = "Bei diesem Verlauf ist kein Rückgang auf 80 % absehbar.";
         QTest::newRow("flat") << QList<Month>{{2025, 12, 90}, {2026, 1, 91}, {2026, 2, 90}}
