@@ -556,6 +556,42 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Eine Vorhersage gibt es ab Einträgen aus drei Monaten.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Der Zustand liegt schon bei 80 % oder darunter.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nach dem bisherigen Rückgang könnte der Zustand schon bei 80 %% liegen; zuletzt waren es %d %%.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf ist kein Rückgang auf 80 % absehbar.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 % erst in mehr als 20 Jahren.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 %% etwa im %@; sehr unsicher, wahrscheinlich nicht vor %@.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 %% etwa im %@.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 %% etwa im %@, wahrscheinlich zwischen %@ und %@.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bei diesem Verlauf: 80 %% etwa im %@; sehr unsicher.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Voll bis %@</source>
         <translation type="unfinished"></translation>
     </message>
@@ -580,6 +616,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Nicht rechtzeitig bereit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bis %@ erreicht der Akku %d %% voraussichtlich nicht mehr.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>bereit um</source>
         <translation type="unfinished"></translation>
     </message>
@@ -597,14 +641,6 @@
     </message>
     <message>
         <source>keine</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nicht rechtzeitig bereit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bis %@ erreicht der Akku %d %% voraussichtlich nicht mehr.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -17,6 +17,11 @@ QString clockTime(const QTime &time)
     return appLocale().toString(time, QStringLiteral("HH:mm"));
 }
 
+QString monthAndYear(const QDate &date)
+{
+    return appLocale().toString(date, QStringLiteral("MMMM yyyy"));
+}
+
 bool loadStringTable(const QString &file)
 {
     static QTranslator translator;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -25,6 +26,8 @@ bool loadStringTable(const QString &file = QStringLiteral(":/i18n/voltquill_de.q
 const QLocale &appLocale();
 // A time of day as the tab and the menu show it: "07:30".
 QString clockTime(const QTime &time);
+// A calendar month as the window names it: "März 2029".
+QString monthAndYear(const QDate &date);
 
 // Looks the German text up in the compiled-in string table (the text is its
 // own key) and returns it unchanged when no argument is given.

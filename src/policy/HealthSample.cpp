@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "policy/HealthSample.h"
 
+#include <QDateTime>
 #include <QJsonValue>
 #include <QLocale>
 #include <QVariant>
@@ -31,6 +32,11 @@ std::optional<qint64> exactInteger(const QJsonValue &value)
     return static_cast<qint64>(d);
 }
 } // namespace
+
+QDate HealthSample::date() const
+{
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(month) + referenceEpoch).date();
+}
 
 QByteArray HealthSample::toJson() const
 {

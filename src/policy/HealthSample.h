@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QJsonObject>
 #include <QtGlobal>
 #include <optional>
@@ -15,6 +16,8 @@ struct HealthSample {
     qint64 capacity = 0;
 
     double id() const { return month; }
+    // The local calendar day `month` begins on.
+    QDate date() const;
     bool operator==(const HealthSample &) const = default;
 
     // 2001-01-01 00:00:00 UTC in seconds since the Unix epoch.

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "app/L.h"
+#include "policy/HealthForecast.h"
 #include "policy/History.h"
 #include "settings/Defaults.h"
 #include "settings/Key.h"
@@ -67,6 +68,10 @@ void HistoryTab::showEvent(QShowEvent *event)
     if (!m_content) {
         build();
         redraw();
+    } else if (!m_history.samples().isEmpty()) {
+        // Months may have passed since the last sample: no month gone by is
+        // ever named as still ahead.
+        showForecast();
     }
 }
 
@@ -88,6 +93,10 @@ void HistoryTab::build()
         m_chart->widget()->setAccessibleName(L("Akku-Zustand über die Monate"));
         column->addWidget(m_chart->widget());
     }
+    // Under the chart it speaks of; a note like the tab's others.
+    m_forecast = Style::text({}, m_content);
+    m_forecast->setObjectName(QStringLiteral("healthForecast"));
+    column->addWidget(m_forecast);
 
     m_list = new QTreeWidget(m_content);
     m_list->setObjectName(QStringLiteral("historyList"));
@@ -134,13 +143,14 @@ void HistoryTab::redraw()
         m_chart->setSamples(samples);
         m_chart->widget()->setAccessibleDescription(summary(samples));
     }
+    showForecast();
 
     m_list->clear();
     QList<QTreeWidgetItem *> rows;
     rows.reserve(samples.size());
     for (auto it = samples.crbegin(); it != samples.crend(); ++it) {
         auto *item = new QTreeWidgetItem;
-        item->setText(MonthColumn, monthName(it->month));
+        item->setText(MonthColumn, monthAndYear(it->date()));
         item->setText(HealthColumn, QStringLiteral("%1 %").arg(it->health));
         item->setText(CyclesColumn, L("%d Zyklen", it->cycles));
         item->setTextAlignment(HealthColumn, Qt::AlignRight | Qt::AlignVCenter);
@@ -158,11 +168,16 @@ void HistoryTab::redraw()
     m_list->header()->resizeSection(CyclesColumn, cycles);
 }
 
-QString HistoryTab::monthName(double month)
+void HistoryTab::showForecast()
 {
-    const QDateTime at =
-        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(month) + HealthSample::referenceEpoch);
-    return appLocale().toString(at.date(), QStringLiteral("MMMM yyyy"));
+    const QString forecast =
+        HealthForecast::estimate(m_history.samples(), m_state.clock().now().toLocalTime().date())
+            .text();
+    m_forecast->setText(forecast);
+    m_forecast->setAccessibleName(forecast);
+    // The label takes no focus; the list is the history's keyboard stop, so
+    // a screen reader reads the forecast there too, with the list's name.
+    m_list->setAccessibleDescription(forecast);
 }
 
 QString HistoryTab::summary(const QList<HealthSample> &samples)
@@ -170,9 +185,9 @@ QString HistoryTab::summary(const QList<HealthSample> &samples)
     const HealthSample &first = samples.first();
     const HealthSample &last = samples.last();
     if (samples.size() == 1)
-        return L("%@: Zustand %d %%", monthName(first.month), first.health);
-    return L("%@ bis %@: Zustand von %d %% auf %d %%", monthName(first.month),
-             monthName(last.month), first.health, last.health);
+        return L("%@: Zustand %d %%", monthAndYear(first.date()), first.health);
+    return L("%@ bis %@: Zustand von %d %% auf %d %%", monthAndYear(first.date()),
+             monthAndYear(last.date()), first.health, last.health);
 }
 
 void HistoryTab::askToClear()

@@ -34,7 +34,8 @@ private:
     void build();
     void redraw();
     void askToClear();
-    static QString monthName(double month);
+    // Below the chart, from the samples as of today.
+    void showForecast();
     // What the chart shows, in words: first and last month, health then and now.
     static QString summary(const QList<HealthSample> &samples);
 
@@ -44,6 +45,7 @@ private:
     QLabel *m_empty;
     QWidget *m_content = nullptr;
     HealthChartView *m_chart = nullptr;
+    QLabel *m_forecast = nullptr;
     QTreeWidget *m_list = nullptr;
     QPointer<QMessageBox> m_confirm;
 };

@@ -11,7 +11,8 @@ walked. It fails on a focusable control without a name, limit segments that
 are not radio buttons named "Laden bis NN %" in a group named "Laden bis", a
 stepper without a value, and a health chart without a description or that
 takes the focus; the history list must be focusable, named and have its
-column headers.
+column headers, and the forecast under the chart must be read, as a label
+and as the list's description.
 """
 import os
 import re
@@ -26,6 +27,8 @@ from virtual_display import start_xvfb  # noqa: E402
 
 HOST, PLUGINS = sys.argv[1], sys.argv[2]
 problems = []
+# The host's year of samples loses a point a month: 87 % in December 2025.
+FORECAST = "Bei diesem Verlauf: 80 % etwa im Juli 2026."
 
 
 def fail(message):
@@ -115,7 +118,8 @@ def check():
     tabs = [t for t in tabs if t.getRole() == pyatspi.ROLE_PAGE_TAB]
     if [t.name for t in tabs] != ["Laden", "Zeitplan", "Mitteilungen", "Verlauf", "Allgemein"]:
         fail(f"tabs: {[t.name for t in tabs]}")
-    seen = {"radio group": False, "steppers": 0, "chart": False, "list": False}
+    seen = {"radio group": False, "steppers": 0, "chart": False, "list": False,
+            "forecast": False}
     for tab in tabs:
         tab.queryAction().doAction(0)
         time.sleep(0.8)
@@ -129,6 +133,8 @@ def check():
         fail("Verlauf: no chart named \"Akku-Zustand über die Monate\"")
     if not seen["list"]:
         fail("Verlauf: no history list named \"Verlauf\"")
+    if not seen["forecast"]:
+        fail(f"Verlauf: no label reading \"{FORECAST}\"")
 
 
 def check_tab(pyatspi, tab, window, seen):
@@ -175,6 +181,8 @@ def check_tab(pyatspi, tab, window, seen):
                 fail(f"{where}: description \"{description}\" does not sum up the months")
             if states.contains(pyatspi.STATE_FOCUSABLE):
                 fail(f"{where}: the chart takes the focus")
+        if role == pyatspi.ROLE_LABEL and acc.name == FORECAST:
+            seen["forecast"] = True
         if acc.name == "Verlauf" and role in (pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE,
                                               pyatspi.ROLE_TREE, pyatspi.ROLE_LIST):
             seen["list"] = True
@@ -189,6 +197,8 @@ def check_tab(pyatspi, tab, window, seen):
                 headers = []
             if headers != ["Monat", "Zustand", "Zyklen"]:
                 fail(f"{where}: column headers {headers}")
+            if acc.description != FORECAST:
+                fail(f"{where}: description \"{acc.description}\", not the forecast")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "window/HistoryChart.h"
 #include "window/HistoryTab.h"
 
+#include <QAccessible>
 #include <QCategoryAxis>
 #include <QChartView>
 #include <QCheckBox>
@@ -231,6 +232,57 @@ private Q_SLOTS:
         const QTreeWidgetItem *header = list->headerItem();
         QCOMPARE((QStringList{header->text(0), header->text(1), header->text(2)}),
                  (QStringList{"Monat", "Zustand", "Zyklen"}));
+    }
+
+    // The forecast under the chart, as seen and as read aloud. The rig's
+    // clock stands on 9 March 2026; shown again in November 2027, the month
+    // named before has passed and is named no more.
+    void forecastUnderTheChart_data()
+    {
+        QTest::addColumn<QList<MonthSample>>("samples");
+        QTest::addColumn<QString>("forecast");
+        QTest::addColumn<QString>("later");
+        const QString tooFew = "Eine Vorhersage gibt es ab Einträgen aus drei Monaten.";
+        QTest::newRow("falling")
+            << QList<MonthSample>{{2025, 10, 92, 10}, {2025, 12, 91, 20}, {2026, 2, 90, 30}}
+            << "Bei diesem Verlauf: 80 % etwa im Oktober 2027."
+            << "Nach dem bisherigen Rückgang könnte der Zustand schon bei 80 % liegen; zuletzt "
+               "waren es 90 %.";
+        QTest::newRow("two months")
+            << QList<MonthSample>{{2026, 1, 95, 10}, {2026, 2, 94, 20}} << tooFew << tooFew;
+    }
+    void forecastUnderTheChart()
+    {
+        QFETCH(QList<MonthSample>, samples);
+        QFETCH(QString, forecast);
+        QFETCH(QString, later);
+        writeHistoryFile(samples);
+        WindowRig rig;
+        auto *tab = rig.open<HistoryTab>(SettingsView::History);
+        auto *label = tab->findChild<QLabel *>(QStringLiteral("healthForecast"));
+        auto *chart = tab->findChild<QChartView *>(QStringLiteral("historyChart"));
+        auto *list = tab->findChild<QTreeWidget *>(QStringLiteral("historyList"));
+        QVERIFY(label && chart && list);
+        const auto spoken = [&] {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label);
+            return a ? a->text(QAccessible::Name) : QString();
+        };
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), forecast);
+        QCOMPARE(spoken(), forecast);
+        // Reached from the keyboard with the list it sits above.
+        QCOMPARE(list->accessibleDescription(), forecast);
+        QVERIFY(label->mapTo(tab, QPoint(0, 0)).y() >=
+                chart->mapTo(tab, QPoint(0, chart->height())).y());
+        QVERIFY(label->mapTo(tab, QPoint(0, label->height())).y() <=
+                list->mapTo(tab, QPoint(0, 0)).y());
+
+        rig.clock.at = QDateTime(QDate(2027, 11, 2), QTime(9, 0));
+        rig.window->view()->tabs()->setCurrentIndex(SettingsView::Charge);
+        rig.window->view()->tabs()->setCurrentIndex(SettingsView::History);
+        QCOMPARE(label->text(), later);
+        QCOMPARE(spoken(), later);
+        QCOMPARE(list->accessibleDescription(), later);
     }
 
     void aYearOfHistory()
