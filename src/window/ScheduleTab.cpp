@@ -71,8 +71,7 @@ ScheduleTab::ScheduleTab(AppState &state, QWidget *parent)
             const std::optional<QTime> value = time.isValid() ? std::optional(time) : std::nullopt;
             if (value == Prefs::readyDay(n))
                 return;
-            Prefs::setReadyDay(n, value);
-            changed();
+            edit([n, value] { Prefs::setReadyDay(n, value); });
         });
         connect(picker, &QComboBox::activated, this, [this, n, picker](int index) {
             // Choosing the limit already set is no change: it must not take
@@ -80,8 +79,7 @@ ScheduleTab::ScheduleTab(AppState &state, QWidget *parent)
             const qint64 value = picker->itemData(index).toLongLong();
             if (value == Prefs::scheduleDay(n))
                 return;
-            Prefs::setScheduleDay(n, value);
-            changed();
+            edit([n, value] { Prefs::setScheduleDay(n, value); });
         });
     }
     column->addWidget(m_days);
@@ -126,29 +124,43 @@ ScheduleTab::ScheduleTab(AppState &state, QWidget *parent)
     connect(m_on, &QCheckBox::clicked, this, [this](bool on) {
         if (on == Prefs::scheduleOn())
             return;
-        Prefs::setScheduleOn(on);
-        changed();
+        edit([on] { Prefs::setScheduleOn(on); });
     });
     connect(m_eve, &QCheckBox::clicked, this, [this](bool on) {
         if (on == Prefs::scheduleEve())
             return;
-        Prefs::setScheduleEve(on);
-        changed();
+        edit([on] { Prefs::setScheduleEve(on); });
     });
     connect(m_eveHour, &QComboBox::activated, this, [this](int index) {
         const qint64 hour = m_eveHour->itemData(index).toLongLong();
         if (hour == Prefs::scheduleEveHour())
             return;
-        Prefs::setScheduleEveHour(hour);
-        changed();
+        edit([hour] { Prefs::setScheduleEveHour(hour); });
     });
     connect(&Prefs::d(), &SettingsStore::changed, this, &ScheduleTab::sync);
     connect(&m_state, &AppState::changed, this, &ScheduleTab::sync);
     sync();
 }
 
-void ScheduleTab::changed()
+std::optional<ScheduleTab::DayLimit> ScheduleTab::dayLimit() const
 {
+    if (!Prefs::scheduleOn())
+        return std::nullopt;
+    const QDateTime day =
+        Scheduler::dayInForce(m_state.clock().now(), m_state.options(), m_state.readiness());
+    return DayLimit{Scheduler::stamp(day), Scheduler::limit(day, m_state.options())};
+}
+
+void ScheduleTab::edit(const std::function<void()> &write)
+{
+    const std::optional<DayLimit> before = dayLimit();
+    write();
+    // A full charge runs until the charger is unplugged; an edit that leaves
+    // the limit of the day in force as it was does not end it.
+    if (!m_state.engaged() && before && before == dayLimit()) {
+        showLine();
+        return;
+    }
     Scheduler::invalidate();
     m_state.applySchedule(m_state.clock().now());
     showLine();

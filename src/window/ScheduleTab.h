@@ -3,6 +3,8 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class AppState;
 class QCheckBox;
@@ -11,7 +13,8 @@ class QGroupBox;
 class QLabel;
 
 // "Zeitplan": the weekday limits, their "ready by" times and the evening rule. Every change takes
-// effect at once: the applied marker is cleared and the schedule applied anew.
+// effect at once: the applied marker is cleared and the schedule applied anew, except that a
+// running full charge stays when the limit of the day in force stays.
 class ScheduleTab : public QWidget
 {
     Q_OBJECT
@@ -19,7 +22,15 @@ public:
     explicit ScheduleTab(AppState &state, QWidget *parent = nullptr);
 
 private:
-    void changed();
+    // The schedule's day in force (its stamp) and its limit; none while off.
+    struct DayLimit {
+        QString day;
+        qint64 limit = 0;
+        bool operator==(const DayLimit &) const = default;
+    };
+    std::optional<DayLimit> dayLimit() const;
+    // Stores an edit through `write`, then applies the schedule anew.
+    void edit(const std::function<void()> &write);
     void sync();
     void fillDayChoices();
     void showLine();

@@ -215,6 +215,43 @@ private Q_SLOTS:
             QVERIFY(!tab->findChild<QComboBox *>(Key::readyDay(n))->isEnabled());
     }
 
+    // On a Friday with a full charge running, an edit that leaves Friday's
+    // limit as it was leaves the full charge alone; one that changes it applies.
+    void fullChargeOutlivesEditsOfOtherDays_data()
+    {
+        QTest::addColumn<bool>("fullCharge");
+        QTest::addColumn<qint64>("day"); // the weekday edited
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("full charge, Monday edited") << true << qint64(2) << false;
+        QTest::newRow("full charge, Friday edited") << true << qint64(6) << true;
+        QTest::newRow("no full charge, Monday edited") << false << qint64(2) << true;
+    }
+    void fullChargeOutlivesEditsOfOtherDays()
+    {
+        QFETCH(bool, fullCharge);
+        QFETCH(qint64, day);
+        QFETCH(bool, applied);
+        Prefs::d().setBool(Key::scheduleOn, true);
+        WindowRig rig;
+        rig.clock.at = QDateTime(QDate(2026, 3, 13), QTime(10, 0)); // Friday morning
+        auto *tab = rig.open<ScheduleTab>(SettingsView::Schedule);
+        if (fullCharge) {
+            rig.state->chargeFullOnce();
+            QVERIFY(!rig.state->engaged());
+        }
+        rig.client->sent.clear();
+
+        auto *picker = tab->findChild<QComboBox *>(Key::scheduleDay(day));
+        QVERIFY(picker);
+        const int index = picker->findText(QStringLiteral("90 %"));
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+
+        QCOMPARE(Prefs::scheduleDay(day), qint64(90));
+        QCOMPARE(!rig.client->limitsSent().isEmpty(), applied);
+        QCOMPARE(rig.state->engaged(), !fullCharge || applied);
+    }
+
     // Choosing again what a picker already shows is no change: the limit the
     // user picked in the menu meanwhile stays.
     void repickingKeepsALimitPickedInTheMenu_data()
