@@ -56,7 +56,8 @@ int run(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Voltquill"));
     QApplication::setApplicationVersion(QStringLiteral(VOLTQUILL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("voltquill"));
+    // The desktop entry's id: desktops take the window's icon and name from it.
+    QApplication::setDesktopFileName(QStringLiteral("org.voltquill.Voltquill"));
     QApplication::setQuitOnLastWindowClosed(false);
     QtTranslation::install(app);
 

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/L.h"
 #include "window/SettingsView.h"
+#include "window/Style.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +19,7 @@ void SettingsWindow::showWindow()
     if (!m_view) {
         m_view = std::make_unique<SettingsView>(m_parts);
         m_view->setWindowTitle(QStringLiteral("Voltquill – ") + L("Einstellungen"));
+        m_view->setWindowIcon(Style::appIcon());
         // Closable, neither resizable (fixed size) nor minimisable or zoomable.
         m_view->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint);

@@ -108,6 +108,17 @@ QIcon Style::themeIcon(const char *shipped, std::initializer_list<const char *> 
     return ownSymbol(shipped);
 }
 
+QIcon Style::appIcon()
+{
+    // The installed icon is an SVG, which Qt draws only with its SVG plugin;
+    // the same picture as PNGs shows in title bars and task switchers either way.
+    initSymbols();
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/symbols/voltquill-%1.png").arg(side), QSize(side, side));
+    return icon;
+}
+
 QIcon Style::ownSymbol(const char *name)
 {
     initSymbols();

@@ -36,5 +36,7 @@ QLabel *text(const QString &text, QWidget *parent = nullptr);
 // a theme) the symbol `shipped` of our own: battery, calendar, bell, chart or
 // gear.
 QIcon themeIcon(const char *shipped, std::initializer_list<const char *> names);
+// Voltquill's own icon (voltquill.svg), for its windows, installed or not.
+QIcon appIcon();
 QIcon ownSymbol(const char *name);
 } // namespace Style

@@ -64,6 +64,24 @@ private Q_SLOTS:
         QVERIFY(strip->tabRect(strip->count() - 1).right() < strip->width());
     }
 
+    void hasVoltquillsIconAtEverySize()
+    {
+        WindowRig rig;
+        rig.window->showWindow();
+        const QIcon icon = rig.window->view()->windowIcon();
+        // Title bars take 16–24 pixels, task switchers up to 256.
+        for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+            const QImage picture = icon.pixmap(QSize(side, side)).toImage();
+            QCOMPARE(picture.size(), QSize(side, side));
+            // Not blank: the battery's outline is drawn.
+            int opaque = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    opaque += qAlpha(picture.pixel(x, y)) > 128;
+            QVERIFY2(opaque > side * side / 10, qPrintable(QString::number(side)));
+        }
+    }
+
     void tabsInTheirOrder()
     {
         WindowRig rig;
