@@ -203,6 +203,7 @@ void HistoryTab::askToClear()
     QPushButton *keep = m_confirm->addButton(L("Abbrechen"), QMessageBox::RejectRole);
     keep->setObjectName(QStringLiteral("cancelClear"));
     m_confirm->setDefaultButton(keep);
+    AccessKeys::assign(m_confirm);
     m_confirm->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_confirm, &QMessageBox::buttonClicked, this, [this, erase](QAbstractButton *b) {
         if (b == erase)

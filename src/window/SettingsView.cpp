@@ -13,6 +13,8 @@
 #include "window/Style.h"
 #include "window/TabView.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QIcon>
 #include <QShortcut>
 #include <QTabBar>
@@ -77,7 +79,18 @@ void SettingsView::addShortcuts()
         add(previous, [this] { switchTab(-1); });
     for (const QKeySequence &close :
          {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
-        add(close, [this] { this->close(); });
+        add(close, [this] {
+            // The window's shortcuts also match while a dropdown's list is
+            // open; there, Escape closes only the list.
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                if (auto *dropdown = qobject_cast<QComboBox *>(popup->parentWidget()))
+                    dropdown->hidePopup();
+                else
+                    popup->close();
+                return;
+            }
+            this->close();
+        });
 }
 
 void SettingsView::switchTab(int delta)

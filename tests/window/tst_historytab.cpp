@@ -363,10 +363,14 @@ private Q_SLOTS:
                  QStringLiteral("Das lässt sich nicht rückgängig machen."));
         QVERIFY(!rig.history->samples().isEmpty());
 
-        if (answer.isEmpty())
+        if (answer.isEmpty()) {
             dialog->reject();
-        else
-            click(dialog->findChild<QPushButton *>(answer));
+        } else {
+            // Each answer has an access key of its own.
+            auto *button = dialog->findChild<QPushButton *>(answer);
+            QVERIFY(button->text().contains(u'&'));
+            click(button);
+        }
         QTRY_VERIFY(!tab->confirmation());
         QCOMPARE(rig.history->samples().isEmpty(), cleared);
         QCOMPARE(tab->findChild<QLabel *>(QStringLiteral("emptyHistory"))->isVisible(), cleared);

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QTabBar>
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -292,6 +293,24 @@ private Q_SLOTS:
         rig.window->showWindow();
         QCOMPARE(rig.window->view(), view);
         QVERIFY(view->isVisible());
+    }
+
+    void escapeInAnOpenDropdownClosesOnlyTheList()
+    {
+        Prefs::d().setBool(Key::scheduleOn, true);
+        WindowRig rig;
+        auto *tab = rig.open<QWidget>(SettingsView::Schedule);
+        auto *dropdown = tab->findChild<QComboBox *>(QStringLiteral("scheduleEveHour"));
+        QVERIFY(dropdown);
+        dropdown->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dropdown, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(rig.window->view()->isVisible());
+        // With the list closed, Escape closes the window as before.
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QVERIFY(!rig.window->view()->isVisible());
     }
 
     void accessKeysReachButtonsAndSwitches()
