@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -62,6 +64,25 @@ SettingsView::SettingsView(const WindowParts &parts, int tab, QWidget *parent)
     new FocusGuard(this);
     new FocusRing(this);
     addShortcuts();
+    // Return and Enter press the focused button, as Space does and as in
+    // the desktop's other windows.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->installEventFilter(this);
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (enter && button && button->isEnabled() &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->animateClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsView::addShortcuts()

@@ -21,6 +21,9 @@ public:
 
     QTabWidget *tabs() const { return m_tabs; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void addShortcuts();
     void switchTab(int delta);

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTabBar>
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -293,6 +294,26 @@ private Q_SLOTS:
         rig.window->showWindow();
         QCOMPARE(rig.window->view(), view);
         QVERIFY(view->isVisible());
+    }
+
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        WindowRig rig;
+        auto *tab = rig.open<QWidget>(SettingsView::Charge);
+        auto *button = tab->findChild<QPushButton *>(QStringLiteral("chargeFullOnce"));
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(rig.state->engaged());
+        QTest::keyClick(button, Qt::Key(key));
+        QTRY_VERIFY(!rig.state->engaged());
     }
 
     void escapeInAnOpenDropdownClosesOnlyTheList()
