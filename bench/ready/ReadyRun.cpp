@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <utility>
 
 ReadyRun::ReadyRun(ServiceRig &rig, const PlugPattern &pattern, bool readyBy)
     : m_rig(rig), m_pattern(pattern), m_readyBy(readyBy)

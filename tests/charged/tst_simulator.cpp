@@ -128,6 +128,10 @@ void TestSimulator::commandsFromArguments_data()
                                      << "charge_control_start_threshold" << QByteArray("40") << 0;
     QTest::newRow("options as commands") << QStringList{"--unplug", "--level", "64"} << "BAT0"
                                          << "capacity" << QByteArray("64") << 0;
+    QTest::newRow("asleep on battery") << QStringList{"unplug", "sleep"} << "BAT0"
+                                       << "power_now" << QByteArray("400000") << 0;
+    QTest::newRow("awake again") << QStringList{"unplug", "sleep", "wake"} << "BAT0"
+                                 << "power_now" << QByteArray("8000000") << 0;
     QTest::newRow("level out of range") << QStringList{"level", "150"} << "BAT0"
                                         << "capacity" << QByteArray("50") << 2;
     QTest::newRow("unknown command") << QStringList{"explode"} << "AC"
