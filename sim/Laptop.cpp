@@ -12,8 +12,28 @@
 namespace
 {
 constexpr double VoltsMinDesign = 11.55;
+// A suspended laptop still feeds its memory and the wake-up logic.
+constexpr double SuspendWatts = 0.4;
+// Charging is integrated in steps this short, so a long step (a night played
+// at once) still follows the taper.
+constexpr double ChunkSeconds = 10.0;
 const QString AdapterName = QStringLiteral("AC");
 const QString PdName = QStringLiteral("ucsi-source-psy-USBC000:001");
+
+// The share of the full charging power at `level`. The default pack (50 Wh,
+// 30 W: about 0.6 C, what a 65 W adapter leaves beside a running laptop) is
+// charged at constant current until its cells reach their charge voltage near
+// 80 %; in the constant-voltage phase after it the current falls, here in a
+// straight line to 22 % (about 0.13 C) at full. That gives 0 → 80 % in
+// 80 minutes and 80 → 100 % in about 39, as such laptops show.
+double chargeShare(double level)
+{
+    constexpr double taperFrom = 80.0;
+    constexpr double shareAtFull = 0.22;
+    if (level <= taperFrom)
+        return 1.0;
+    return 1.0 - (1.0 - shareAtFull) * (level - taperFrom) / (100.0 - taperFrom);
+}
 
 QByteArray number(qint64 value)
 {
@@ -197,10 +217,14 @@ void Laptop::step(double seconds)
             m_charging = start < 0 || m_level < start;
         if (m_charging) {
             const double adapter = m_pdWatts > 0 ? m_pdWatts : 65.0;
-            m_watts = std::min(m_options.chargeWatts, adapter * 0.9);
-            if (m_level > 80.0)
-                m_watts *= 0.5; // taper near full
-            m_level = std::min<double>(end, m_level + m_watts * seconds / 36.0 / m_options.fullWh);
+            const double power = std::min(m_options.chargeWatts, adapter * 0.9);
+            m_watts = power * chargeShare(m_level);
+            for (double left = seconds; left > 0 && m_level < end; left -= ChunkSeconds) {
+                const double chunk = std::min(left, ChunkSeconds);
+                m_level =
+                    std::min<double>(end, m_level + m_watts * chunk / 36.0 / m_options.fullWh);
+                m_watts = power * chargeShare(m_level);
+            }
             if (m_level >= end) {
                 m_charging = false; // held at the threshold from now on
                 m_watts = 0.0;
@@ -213,7 +237,7 @@ void Laptop::step(double seconds)
                                       : QStringLiteral("Not charging");
     } else {
         m_charging = false;
-        m_watts = m_options.drainWatts;
+        m_watts = m_asleep ? SuspendWatts : m_options.drainWatts;
         const double drop = m_watts * seconds / 36.0 / m_options.fullWh;
         m_dischargedPercent += std::min(drop, m_level);
         m_level = std::max(0.0, m_level - drop);
@@ -273,6 +297,16 @@ void Laptop::setPlugged(bool plugged)
     m_charging = false; // the firmware decides anew at the next step
 }
 
+void Laptop::setAsleep(bool asleep)
+{
+    m_asleep = asleep;
+}
+
+int Laptop::endThresholdWritten() const
+{
+    return m_options.behaviourOnly ? 100 : readNumber(endAttribute(), 100);
+}
+
 void Laptop::setLevel(double percent)
 {
     m_level = std::clamp(percent, 0.0, 100.0);
@@ -323,6 +357,8 @@ QString Laptop::statusLine() const
             .arg(m_status,
                  m_plugged ? QStringLiteral("Netzteil an") : QStringLiteral("Netzteil ab"), held)
             .arg(m_pdWatts > 0 ? QStringLiteral(" · USB-PD %1 W").arg(m_pdWatts) : QString());
+    if (m_asleep)
+        line += QStringLiteral(" · schläft");
     if (m_options.chargeBehaviour) {
         QFile file(behaviourAttribute());
         if (file.open(QIODevice::ReadOnly))

@@ -39,6 +39,9 @@ public:
     void step(double seconds);
 
     void setPlugged(bool plugged);
+    // Suspended: off the adapter it draws only what suspend takes; on the
+    // adapter the firmware charges on to the threshold as when awake.
+    void setAsleep(bool asleep);
     void setLevel(double percent);
     void setPdWatts(int watts); // 0: no USB-PD source
     void setEndThreshold(int percent);
@@ -48,6 +51,11 @@ public:
     void addModule(const QString &name);
 
     QString statusLine() const;
+    double level() const { return m_level; }
+    bool plugged() const { return m_plugged; }
+    bool asleep() const { return m_asleep; }
+    // The end threshold as the tree holds it now (100 without one).
+    int endThresholdWritten() const;
 
 private:
     QString supplyDir(const QString &name) const;
@@ -67,6 +75,7 @@ private:
     double m_level = 50.0;
     bool m_plugged = true;
     bool m_charging = false;
+    bool m_asleep = false;
     int m_pdWatts = 0;
     double m_dischargedPercent = 0.0;
     double m_watts = 0.0;

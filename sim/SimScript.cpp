@@ -14,7 +14,8 @@ const QList<QPair<QString, int>> commands{
     {QStringLiteral("speed"), 1},     {QStringLiteral("threshold"), 1},
     {QStringLiteral("reset"), 0},     {QStringLiteral("wait"), 1},
     {QStringLiteral("status"), 0},    {QStringLiteral("quit"), 0},
-    {QStringLiteral("behaviour"), 1},
+    {QStringLiteral("behaviour"), 1}, {QStringLiteral("sleep"), 0},
+    {QStringLiteral("wake"), 0},
 };
 
 int arity(const QString &name)
@@ -38,6 +39,9 @@ QString SimScript::help()
         "Befehle (als Argumente oder zeilenweise auf der Standardeingabe):\n"
         "  plug            Netzteil anstecken\n"
         "  unplug          Netzteil abziehen\n"
+        "  sleep           Bereitschaft: im Akkubetrieb nur 0,4 W Verbrauch, am Netzteil\n"
+        "                  lädt die Firmware weiter bis zur Ladeschwelle\n"
+        "  wake            aus der Bereitschaft aufwachen\n"
         "  level N         Ladestand auf N % setzen (0–100)\n"
         "  pd W            USB-PD-Quelle mit W Watt anbieten; pd 0 oder pd off entfernt sie\n"
         "  speed F         Zeitfaktor: eine Sekunde Echtzeit sind F Sekunden am Laptop\n"
@@ -103,6 +107,8 @@ bool SimScript::run(const QString &command)
         m_laptop.setPlugged(true);
     } else if (name == u"unplug") {
         m_laptop.setPlugged(false);
+    } else if (name == u"sleep" || name == u"wake") {
+        m_laptop.setAsleep(name == u"sleep");
     } else if (name == u"level") {
         const double level = value.toDouble(&ok);
         ok = ok && level >= 0 && level <= 100;

@@ -124,6 +124,11 @@ QDateTime Scheduler::dayInForce(const QDateTime &now, const QList<qint64> &offer
                                 const Readiness &readiness)
 {
     const QDateTime day = effectiveDay(now);
+    // Once the day's limit is in force it stays for the day: a plan made anew
+    // from the charge gained since its start finds the start ahead again, and
+    // the threshold would go back and forth between the two limits.
+    if (Prefs::scheduleApplied() == stamp(day))
+        return day;
     const std::optional<ReadyPlan> plan = readyPlan(now, offered, readiness);
     if (!plan || !plan->holds(now))
         return day;

@@ -56,7 +56,8 @@ QDateTime readyAt(const QDate &day, const QTime &time);
 std::optional<ReadyPlan> readyPlan(const QDateTime &now, const QList<qint64> &offered,
                                    const Readiness &readiness);
 // The day whose limit counts at `now`: the effective day, or the day before it
-// while that day's ready plan holds.
+// while that day's ready plan holds and the effective day's limit has not
+// been applied yet.
 QDateTime dayInForce(const QDateTime &now, const QList<qint64> &offered,
                      const Readiness &readiness);
 // Calls setLimit at most once, with the limit of the day in force, when that

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // voltquill-sim: the simulated laptop's firmware and its commands.
+#include "Laptop.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void commandsFromArguments();
     void commandsFromStandardInput();
     void roundsLikeFirmware();
+    void chargesAndDrains_data();
+    void chargesAndDrains();
     void outsideChangesAreTakenOver();
 };
 
@@ -124,6 +128,10 @@ void TestSimulator::commandsFromArguments_data()
                                      << "charge_control_start_threshold" << QByteArray("40") << 0;
     QTest::newRow("options as commands") << QStringList{"--unplug", "--level", "64"} << "BAT0"
                                          << "capacity" << QByteArray("64") << 0;
+    QTest::newRow("asleep on battery") << QStringList{"unplug", "sleep"} << "BAT0"
+                                       << "power_now" << QByteArray("400000") << 0;
+    QTest::newRow("awake again") << QStringList{"unplug", "sleep", "wake"} << "BAT0"
+                                 << "power_now" << QByteArray("8000000") << 0;
     QTest::newRow("level out of range") << QStringList{"level", "150"} << "BAT0"
                                         << "capacity" << QByteArray("50") << 2;
     QTest::newRow("unknown command") << QStringList{"explode"} << "AC"
@@ -179,6 +187,54 @@ void TestSimulator::roundsLikeFirmware()
                  QByteArray("80"));
     sim.terminate();
     sim.waitForFinished();
+}
+
+void TestSimulator::chargesAndDrains_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<bool>("plugged");
+    QTest::addColumn<bool>("asleep");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("minutes"); // played as one step
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+
+    // 30 W into 50 Wh: 1 % a minute up to 80 %, then falling to 22 % of it at full.
+    QTest::newRow("constant current below 80 %")
+        << 50.0 << true << false << 100 << 20 << 69.5 << 70.5;
+    QTest::newRow("80 to 90 % in 13 minutes") << 80.0 << true << false << 100 << 13 << 89.5 << 90.8;
+    QTest::newRow("90 % plus 20 minutes: not yet full")
+        << 90.0 << true << false << 100 << 20 << 97.5 << 99.0;
+    QTest::newRow("90 to 100 % in 27 minutes")
+        << 90.0 << true << false << 100 << 27 << 99.5 << 100.0;
+    QTest::newRow("asleep on the adapter: charges to the threshold")
+        << 60.0 << true << true << 80 << 60 << 80.0 << 80.0;
+    QTest::newRow("awake on battery: 8 W") << 60.0 << false << false << 100 << 60 << 43.8 << 44.2;
+    QTest::newRow("asleep on battery: 0.4 W")
+        << 60.0 << false << true << 100 << 480 << 53.4 << 53.8;
+}
+
+void TestSimulator::chargesAndDrains()
+{
+    QFETCH(double, from);
+    QFETCH(bool, plugged);
+    QFETCH(bool, asleep);
+    QFETCH(int, threshold);
+    QFETCH(int, minutes);
+    QFETCH(double, low);
+    QFETCH(double, high);
+
+    QTemporaryDir root;
+    Laptop laptop({.root = root.path()});
+    QString error;
+    QVERIFY2(laptop.create(&error), qPrintable(error));
+    laptop.setEndThreshold(threshold);
+    laptop.setLevel(from);
+    laptop.setPlugged(plugged);
+    laptop.setAsleep(asleep);
+    laptop.step(minutes * 60.0);
+    QVERIFY2(laptop.level() >= low && laptop.level() <= high,
+             qPrintable(QString::number(laptop.level())));
 }
 
 void TestSimulator::outsideChangesAreTakenOver()

@@ -200,6 +200,16 @@ private Q_SLOTS:
                                 {"2026-12-11 07:00:00", 95},
                                 {"2026-12-11 12:00:00", 90, false}}
             << true;
+        // Charging faster than the cautious rates, a plan made anew from the
+        // charge gained finds its start ahead again.
+        QTest::newRow("charging after the start: not held back again")
+            << QList<NightStep>{{"2026-12-10 12:00:00", 80, true, 80},
+                                {"2026-12-10 20:00:00"},
+                                {"2026-12-11 05:20:00", 80, true, 100},
+                                {"2026-12-11 05:30:00", 88},
+                                {"2026-12-11 05:50:00", 94},
+                                {"2026-12-11 06:20:00", 98}}
+            << true;
         QTest::newRow("plugged in late in the morning: set at once")
             << QList<NightStep>{{"2026-12-10 12:00:00", 80, true, 80},
                                 {"2026-12-10 21:00:00", 60, false},
