@@ -204,8 +204,11 @@ class Day:
                 raise Failure(f"{problem} ({name})")
             self.say(problem)
         path = os.path.join(self.out, f"{name}.png")
-        subprocess.run(["import", "-display", self.env["DISPLAY"], "-window", window, path],
-                       env=self.env, capture_output=True)
+        try:
+            subprocess.run(["import", "-display", self.env["DISPLAY"], "-window", window, path],
+                           env=self.env, capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            self.say(f"Bildschirmfoto {name}: keine Antwort nach 30 s")
         self.say(f"Bildschirmfoto {os.path.basename(path)}")
         return path
 
@@ -273,7 +276,12 @@ class Day:
         return None
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, capture_output=True)
+        # Bounded: `windowactivate --sync` waits for the window manager without end when the
+        # activation never shows, which hung the whole day on a loaded machine.
+        try:
+            subprocess.run(["xdotool", *args], env=self.env, capture_output=True, timeout=15)
+        except subprocess.TimeoutExpired:
+            self.say(f"xdotool {args[0]}: keine Antwort nach 15 s")
 
     def open_menu(self):
         geo = self.tray_icon_geometry()
