@@ -109,9 +109,19 @@ int main(int argc, char *argv[])
         QStringLiteral("Zeichnet die Nacht vor der Reise der letzten Woche als PNG nach PFAD."),
         QStringLiteral("PFAD"));
     parser.addOption(pictureOption);
+    const QCommandLineOption weeksOption(QStringLiteral("wochen"),
+                                         QStringLiteral("Wie viele Wochen (Standard 4)."),
+                                         QStringLiteral("N"), QStringLiteral("4"));
+    parser.addOption(weeksOption);
+    const QCommandLineOption checkOption(
+        QStringLiteral("pruefen"),
+        QStringLiteral("Endet mit 1, wenn „Bereit um“ eine Abfahrt mit Netzteil am Vorabend "
+                       "verpasst, nicht weniger Stunden voll hält oder die Ladeschwelle öfter "
+                       "als zweimal am Tag ändert."));
+    parser.addOption(checkOption);
     parser.process(app);
 
-    constexpr int weeks = 4;
+    const int weeks = std::clamp(parser.value(weeksOption).toInt(), 1, 52);
     const QDate monday(2027, 1, 4);
     const PlugPattern pattern = PlugPattern::weeks(monday, weeks);
     // The last week's Wednesday evening to the journey on Thursday.
@@ -126,7 +136,8 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("Der polkit-Ersatz (python3-dbusmock) startet nicht."));
 
     QTextStream out(stdout);
-    out << "Bereit um, gemessen: " << weeks << " simulierte Wochen ab "
+    out << "Bereit um, gemessen: " << weeks
+        << (weeks == 1 ? " simulierte Woche ab " : " simulierte Wochen ab ")
         << german.toString(monday, QStringLiteral("dddd, d. MMMM yyyy"))
         << ", ein Takt des Agenten alle " << ReadyRun::stepSeconds
         << " s simulierter Zeit, der Ladedienst auf eigenem Bus mit polkit-Ersatz\n"
@@ -148,7 +159,8 @@ int main(int argc, char *argv[])
     const ReadyRun::Figures &ready = results.at(1);
 
     out << "Kapazität nach drei Jahren, nur Kalenderalterung (Schmalstieg u. a. 2014, Zellen bei "
-        << number(ReadyRun::celsius, 0) << " °C, vier Wochen hochgerechnet): Abendregel "
+        << number(ReadyRun::celsius, 0) << " °C, " << weeks
+        << (weeks == 1 ? " Woche" : " Wochen") << " hochgerechnet): Abendregel "
         << number(100 * evening.capacityAfterThreeYears) << " %, Bereit-um "
         << number(100 * ready.capacityAfterThreeYears) << " %\n";
 
@@ -166,7 +178,22 @@ int main(int argc, char *argv[])
     }
 
     const Counted c = count(ready);
+    int status = 0;
+    if (parser.isSet(checkOption)) {
+        const auto check = [&](bool holds, const QString &what) {
+            if (!holds) {
+                out << "FEHLER: " << what << '\n';
+                status = 1;
+            }
+        };
+        check(c.readyByEvening == c.allByEvening,
+              QStringLiteral("eine Abfahrt mit Netzteil am Vorabend nicht bereit"));
+        check(ready.hours < evening.hours || evening.hours == 0,
+              QStringLiteral("„Bereit um“ hält den Akku nicht kürzer voll"));
+        check(ready.thresholdChanges <= 2 * 7 * weeks,
+              QStringLiteral("die Ladeschwelle wechselt öfter als zweimal am Tag"));
+    }
     out << "Stunden ≥95 %: Abendregel " << number(evening.hours) << ", Bereit-um "
         << number(ready.hours) << "; bereit: " << c.ready << " von " << c.all << " Abfahrten\n";
-    return 0;
+    return status;
 }
