@@ -5,7 +5,6 @@
 #include "shared/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -18,20 +17,27 @@ bool hasDesktop(const QString &list, QLatin1String name)
     return DesktopNames::contains(list, name);
 }
 
-// The first file of that name in the configuration folders, as the desktop reads it.
-QString firstFile(const QStringList &configDirs, const QString &name)
-{
-    for (const QString &dir : configDirs)
-        if (const QString path = dir + QLatin1Char('/') + name; QFile::exists(path))
-            return path;
-    return {};
-}
-
 // QSettings would block on a FIFO and read a file of any size.
 bool smallFile(const QString &path)
 {
     return RegularFile::read(path, 1 << 20, RegularFile::Links::Follow).status ==
            RegularFile::Status::Read;
+}
+
+// A key as the desktop reads it through its configuration folders: the first
+// file that sets it wins, so a user's file without the key leaves it to the
+// folders after it (Plasma's kdedefaults, /etc/xdg).
+QString cascaded(const QStringList &configDirs, const QString &name, const QString &key)
+{
+    for (const QString &dir : configDirs) {
+        const QString path = dir + QLatin1Char('/') + name;
+        if (!smallFile(path))
+            continue;
+        if (QString value = QSettings(path, QSettings::IniFormat).value(key).toString();
+            !value.isEmpty())
+            return value;
+    }
+    return {};
 }
 
 // A theme's name says dark in the ways themes name themselves: "Breeze-Dark",
@@ -154,11 +160,8 @@ PanelColour::Tint PanelColour::tintFor(Choice choice, Scheme scheme, const QColo
 
 PanelColour::Scheme PanelColour::plasmaStyle(const QStringList &configDirs)
 {
-    const QString path = firstFile(configDirs, QStringLiteral("plasmarc"));
-    if (path.isEmpty())
-        return Scheme::unknown;
     const QString name =
-        QSettings(path, QSettings::IniFormat).value(QStringLiteral("Theme/name")).toString();
+        cascaded(configDirs, QStringLiteral("plasmarc"), QStringLiteral("Theme/name"));
     if (name.isEmpty())
         return Scheme::unknown;
     // "default" is Breeze, whose panel follows the colour scheme.
@@ -171,11 +174,8 @@ PanelColour::Scheme PanelColour::plasmaStyle(const QStringList &configDirs)
 
 PanelColour::Scheme PanelColour::lxqt(const QStringList &configDirs)
 {
-    const QString path = firstFile(configDirs, QStringLiteral("lxqt/lxqt.conf"));
-    if (path.isEmpty())
-        return Scheme::unknown;
     const QString theme =
-        QSettings(path, QSettings::IniFormat).value(QStringLiteral("theme")).toString().toLower();
+        cascaded(configDirs, QStringLiteral("lxqt/lxqt.conf"), QStringLiteral("theme")).toLower();
     // The panels of the themes LXQt ships.
     if (darkName(theme) || theme.contains(QLatin1String("dark")) ||
         theme == QLatin1String("ambiance") || theme == QLatin1String("kde-plasma") ||
@@ -192,14 +192,11 @@ PanelColour::Scheme PanelColour::gtk(const Session &session)
 {
     if (!session.gtkTheme.isEmpty())
         return darkName(session.gtkTheme) ? Scheme::dark : Scheme::unknown;
-    const QString path = firstFile(session.configDirs, QStringLiteral("gtk-3.0/settings.ini"));
-    if (path.isEmpty())
-        return Scheme::unknown;
-    const QSettings ini(path, QSettings::IniFormat);
-    const QString prefer =
-        ini.value(QStringLiteral("Settings/gtk-application-prefer-dark-theme")).toString();
+    const QString ini = QStringLiteral("gtk-3.0/settings.ini");
+    const QString prefer = cascaded(session.configDirs, ini,
+                                    QStringLiteral("Settings/gtk-application-prefer-dark-theme"));
     if (prefer == QLatin1String("true") || prefer == QLatin1String("1") ||
-        darkName(ini.value(QStringLiteral("Settings/gtk-theme-name")).toString()))
+        darkName(cascaded(session.configDirs, ini, QStringLiteral("Settings/gtk-theme-name"))))
         return Scheme::dark;
     return Scheme::unknown;
 }

@@ -529,6 +529,31 @@ void TestMenuIcon::panelScheme_data()
     QTest::newRow("Plasma, a path for a scheme name")
         << "KDE" << named("kdeglobals", "../x/BreezeDark", "32,35,38") << "" << S::unknown
         << S::light;
+    // A key the user's file lacks is read from the folders after it, as the
+    // desktop reads it (here the kdedefaults folder stands for any later one).
+    const auto cascade = [](const char *name, const QByteArray &user, const QByteArray &later) {
+        return QVariantMap{{QLatin1String(name), user},
+                           {QStringLiteral("kdedefaults/") + QLatin1String(name), later}};
+    };
+    QVariantMap twilightDefaults =
+        cascade("plasmarc", "[Wallpapers]\nusersWallpapers=\n", "[Theme]\nname=breeze-dark\n");
+    twilightDefaults.insert(named("kdedefaults/kdeglobals", "BreezeLight", "239,240,241"));
+    QTest::newRow("Plasma, Twilight in kdedefaults under a user's plasmarc")
+        << "KDE" << twilightDefaults << "" << S::unknown << S::dark;
+    QVariantMap userStyle =
+        cascade("plasmarc", "[Theme]\nname=default\n", "[Theme]\nname=breeze-dark\n");
+    userStyle.insert(QStringLiteral("kdeglobals"), kde("239,240,241"));
+    QTest::newRow("Plasma, the user's style over kdedefaults")
+        << "KDE" << userStyle << "" << S::unknown << S::light;
+    QTest::newRow("LXQt, theme from the system's lxqt.conf")
+        << "LXQt"
+        << cascade("lxqt/lxqt.conf", "[General]\nicon_theme=breeze\n", "[General]\ntheme=dark\n")
+        << "" << S::light << S::dark;
+    QTest::newRow("MATE, GTK theme from the system's settings.ini")
+        << "MATE"
+        << cascade("gtk-3.0/settings.ini", "[Settings]\ngtk-button-images=true\n",
+                   "[Settings]\ngtk-theme-name=Adwaita-dark\n")
+        << "" << S::unknown << S::dark;
     QTest::newRow("LXQt, dark") << "LXQt" << lxqt("dark") << "" << S::light << S::dark;
     QTest::newRow("LXQt, Clearlooks") << "LXQt" << lxqt("Clearlooks") << "" << S::dark << S::light;
     QTest::newRow("LXQt, a theme not known: portal")
