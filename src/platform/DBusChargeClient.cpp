@@ -134,6 +134,26 @@ std::optional<ChargeError> DBusChargeClient::resumeLimit()
                      "einmalig voll."));
 }
 
+std::optional<ChargeError> DBusChargeClient::handReadyPlan(qint64 start, qint64 ready, quint8 limit)
+{
+    qCDebug(lcClient, "SetReadyPlan(%lld, %lld, %d)", start, ready, limit);
+    // In the background, at a tick: polkit is asked without interaction, so
+    // no password dialog comes up for a plan the user did not just make.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        ChargeBus::serviceName, ChargeBus::objectPath, Interface, QStringLiteral("SetReadyPlan"));
+    call << QVariant::fromValue(start) << QVariant::fromValue(ready) << QVariant::fromValue(limit);
+    const QDBusMessage answer = m_bus.call(call, QDBus::Block, CommandTimeoutMs);
+    if (answer.type() == QDBusMessage::ReplyMessage) {
+        qCDebug(lcClient, "answer: done");
+        return std::nullopt;
+    }
+    const QDBusError error(answer);
+    qCDebug(lcClient, "answer: %s (%s)", qPrintable(error.name()), qPrintable(error.message()));
+    if (error.name() == ChargeErrors::StateNotSaved)
+        return ChargeError{error.name(), static_cast<qint64>(error.type()), error.message(), true};
+    return describe(error, ChargeErrorText::serviceGone(m_bus, error.name()));
+}
+
 std::optional<ChargeError> DBusChargeClient::command(const QString &method,
                                                      const QVariantList &arguments,
                                                      const QString &unsavedWarning)

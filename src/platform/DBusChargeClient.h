@@ -53,6 +53,7 @@ public:
     std::optional<ChargeError> setLimit(quint8 limit) override;
     std::optional<ChargeError> suspendLimit() override;
     std::optional<ChargeError> resumeLimit() override;
+    std::optional<ChargeError> handReadyPlan(qint64 start, qint64 ready, quint8 limit) override;
 
     void setAuthorizationWaitHandler(std::function<void(bool waiting)> handler) override
     {
