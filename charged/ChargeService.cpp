@@ -203,11 +203,8 @@ void ChargeService::SetLimit(uchar limit)
     Q_EMIT called();
     if (refusedAsBusy())
         return;
-    if (!m_batteries.isSupported())
-        return refuse(ChargeErrors::NotSupported,
-                      QStringLiteral("Kein Akku dieses Rechners lässt ein Ladelimit zu."));
-    if (!m_batteries.availableLimits().contains(limit))
-        return refuseNotOffered(limit);
+    if (refusedLimit(limit))
+        return;
     if (m_state == ChargeState{limit, false} && batteriesAgree())
         return;
     authorizeThen([this, limit] { return commit({limit, false}); });
@@ -245,15 +242,24 @@ void ChargeService::Enable()
     authorizeThen([this] { return commit({m_state.limit, false}); });
 }
 
-void ChargeService::refuseNotOffered(int limit)
+bool ChargeService::refusedLimit(int limit)
 {
+    if (!m_batteries.isSupported()) {
+        refuse(ChargeErrors::NotSupported,
+               QStringLiteral("Kein Akku dieses Rechners lässt ein Ladelimit zu."));
+        return true;
+    }
+    const QList<int> &offered = m_batteries.availableLimits();
+    if (offered.contains(limit))
+        return false;
     QStringList names;
-    for (int value : m_batteries.availableLimits())
+    for (int value : offered)
         names << QString::number(value);
     refuse(ChargeErrors::InvalidLimit,
            QStringLiteral("%1 % ist kein Ladelimit dieses Akkus (angeboten: %2).")
                .arg(limit)
                .arg(names.join(QStringLiteral(", "))));
+    return true;
 }
 
 void ChargeService::SetReadyPlan(qlonglong start, qlonglong ready, uchar limit)
@@ -268,11 +274,8 @@ void ChargeService::SetReadyPlan(qlonglong start, qlonglong ready, uchar limit)
         authorizeThen([this] { return keepPlan(std::nullopt); });
         return;
     }
-    if (!m_batteries.isSupported())
-        return refuse(ChargeErrors::NotSupported,
-                      QStringLiteral("Kein Akku dieses Rechners lässt ein Ladelimit zu."));
-    if (!m_batteries.availableLimits().contains(limit))
-        return refuseNotOffered(limit);
+    if (refusedLimit(limit))
+        return;
     const qint64 now = nowSecs();
     if (start < 0 || start >= ready)
         return refuse(

@@ -152,8 +152,9 @@ private:
     void reportOvershoot(const BatteryControl::Charge &charge);
     void announceWatch(uchar ignoredBefore, const QString &heldByBefore);
     void sendChanged(const QVariantMap &changed);
-    // A limit not on offer, refused as SetLimit refuses it.
-    void refuseNotOffered(int limit);
+    // Refuses a command for `limit` when no battery takes a limit or the
+    // batteries do not offer it.
+    bool refusedLimit(int limit);
     // Keeps `plan` (none: clears it), saved and announced; a start already
     // past is applied at once.
     std::optional<Failure> keepPlan(const std::optional<ReadyPlanState> &plan);

@@ -143,15 +143,7 @@ std::optional<ChargeError> DBusChargeClient::handReadyPlan(qint64 start, qint64 
         ChargeBus::serviceName, ChargeBus::objectPath, Interface, QStringLiteral("SetReadyPlan"));
     call << QVariant::fromValue(start) << QVariant::fromValue(ready) << QVariant::fromValue(limit);
     const QDBusMessage answer = m_bus.call(call, QDBus::Block, CommandTimeoutMs);
-    if (answer.type() == QDBusMessage::ReplyMessage) {
-        qCDebug(lcClient, "answer: done");
-        return std::nullopt;
-    }
-    const QDBusError error(answer);
-    qCDebug(lcClient, "answer: %s (%s)", qPrintable(error.name()), qPrintable(error.message()));
-    if (error.name() == ChargeErrors::StateNotSaved)
-        return ChargeError{error.name(), static_cast<qint64>(error.type()), error.message(), true};
-    return describe(error, ChargeErrorText::serviceGone(m_bus, error.name()));
+    return outcome(answer, answer.errorMessage());
 }
 
 std::optional<ChargeError> DBusChargeClient::command(const QString &method,
@@ -170,6 +162,12 @@ std::optional<ChargeError> DBusChargeClient::command(const QString &method,
         answer = askingPerson(call);
     // The change signals may still be on their way: the next query reads anew.
     m_properties->drop();
+    return outcome(answer, unsavedWarning);
+}
+
+std::optional<ChargeError> DBusChargeClient::outcome(const QDBusMessage &answer,
+                                                     const QString &unsavedWarning) const
+{
     if (answer.type() == QDBusMessage::ReplyMessage) {
         qCDebug(lcClient, "answer: done");
         return std::nullopt;

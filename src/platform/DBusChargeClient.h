@@ -68,6 +68,9 @@ public:
 private:
     std::optional<ChargeError> command(const QString &method, const QVariantList &arguments,
                                        const QString &unsavedWarning);
+    // Nothing for a reply, else the failure; StateNotSaved is `unsavedWarning`.
+    std::optional<ChargeError> outcome(const QDBusMessage &answer,
+                                       const QString &unsavedWarning) const;
     // `call` again, letting polkit ask the user, as long as a person may take.
     QDBusMessage askingPerson(QDBusMessage call);
     // Reads the published properties unless they are known; false on failure.
