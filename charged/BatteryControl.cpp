@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatteryControl.h"
 
+#include "AttributeFile.h"
 #include "ChargeLog.h"
 #include "StateStore.h"
 #include "shared/SysfsPaths.h"
@@ -14,32 +15,6 @@
 
 namespace
 {
-bool writeText(const QString &path, const QByteArray &text)
-{
-    const QByteArray name = QFile::encodeName(path);
-    // Never through a link planted in place of the attribute. Unbuffered: a
-    // driver's refusal arrives as the write's error.
-    // Nor into a FIFO: without a reader its open would block the service.
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        qCDebug(lcCharge, "%s not opened: %s", name.constData(), std::strerror(errno));
-        return false;
-    }
-    struct stat info {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        qCDebug(lcCharge, "%s is no regular file", name.constData());
-        ::close(fd);
-        return false;
-    }
-    const bool written = ::write(fd, text.constData(), text.size()) == text.size();
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    qCDebug(lcCharge, "wrote %s = %s: %s", name.constData(), text.constData(),
-            written && closed ? "taken" : std::strerror(written ? errno : writeError));
-    return closed && written;
-}
 
 // The attributes whose value is a word of a list, the active one in brackets.
 bool isModeAttribute(const QString &path)
@@ -217,7 +192,7 @@ bool BatteryControl::write(const QString &path, const QByteArray &text)
                 qCWarning(lcCharge, "Vorgefundener Wert von %s nicht gespeichert", qPrintable(key));
         }
     }
-    return writeText(path, text);
+    return AttributeFile::write(path, text);
 }
 
 bool BatteryControl::adapterOnline() const
@@ -373,7 +348,7 @@ bool BatteryControl::restore(QStringList *lines)
         for (auto it = round.cbegin(); it != round.cend(); ++it) {
             const QString path = m_controls.sysfsRoot() + QLatin1Char('/') + it.key();
             const bool already = valueOf(path) == it.value();
-            const bool done = already || writeText(path, it.value().toLatin1());
+            const bool done = already || AttributeFile::write(path, it.value().toLatin1());
             if (!done && pass == 0)
                 continue;
             pending.remove(it.key());
@@ -402,7 +377,7 @@ bool BatteryControl::restore(QStringList *lines)
     for (const Control &control : m_controls.behaviours()) {
         if (kept(control.behaviour) || ThresholdControls::readMode(control.behaviour) == Auto)
             continue;
-        const bool done = writeText(control.behaviour, Auto.toLatin1());
+        const bool done = AttributeFile::write(control.behaviour, Auto.toLatin1());
         ok = ok && done;
         if (lines)
             *lines << QStringLiteral("%1/charge_behaviour = auto%2")

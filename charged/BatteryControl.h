@@ -56,6 +56,7 @@ public:
     }
 
     bool isSupported() const { return m_controls.isSupported(); }
+    const QString &sysfsRoot() const { return m_controls.sysfsRoot(); }
     // Ascending; the last is always 100.
     const QList<int> &availableLimits() const { return m_limits; }
     // The end threshold in force on the first battery, as the driver reports

@@ -9,7 +9,11 @@
 #include "shared/ChargeErrors.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDateTime>
+#include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -27,13 +31,42 @@ const char *verdictName(PolkitAuthority::Verdict verdict)
     }
     return "denied";
 }
+
+qint64 nowSecs()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+// A time as the journal and the refusals say it, in the system's time zone.
+QString timeText(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+const QString Login1 = QStringLiteral("org.freedesktop.login1");
+const QString Login1Path = QStringLiteral("/org/freedesktop/login1");
+const QString Login1Manager = QStringLiteral("org.freedesktop.login1.Manager");
+// logind answers at once; a hung one may not hold the service up for long.
+constexpr int LogindWaitMs = 1000;
 } // namespace
 
 ChargeService::ChargeService(BatteryControl &batteries, const StateStore &store,
                              PolkitAuthority *authority, QDBusConnection bus, QObject *parent)
     : QObject(parent), m_batteries(batteries), m_store(store), m_authority(authority),
-      m_bus(std::move(bus)), m_quota(m_bus)
+      m_bus(std::move(bus)), m_quota(m_bus), m_alarm(m_batteries.sysfsRoot())
 {
+    ReadyPlanWire::registerType();
+    // How the service keeps a plan's start while nobody calls: it stays
+    // running while a plan waits (needsWatching()) and wakes itself with
+    // this timer. D-Bus activation starts the service only for a call, and a
+    // systemd timer would need a transient unit made at each hand-over and
+    // cleaned up at each change; a process that stays for the hours until
+    // the start costs a few MiB and keeps everything in one place. A QTimer
+    // runs on the monotonic clock, which stands still while the laptop
+    // sleeps: the timer fires at least every PlanCheckMs and compares with
+    // the wall clock, and waking checks at once (afterSleep()).
+    m_planTimer.setSingleShot(true);
+    connect(&m_planTimer, &QTimer::timeout, this, &ChargeService::planTimeout);
     // An adapter that reads offline only for a moment (a USB-PD source
     // renegotiating, an attribute caught mid-write) was not unplugged.
     m_unplugged.setSingleShot(true);
@@ -57,6 +90,9 @@ ChargeService::ChargeService(BatteryControl &batteries, const StateStore &store,
 bool ChargeService::needsWatching() const
 {
     if (m_state.suspended || !m_quota.isEmpty() || m_tries.isRetryPending())
+        return true;
+    // A ready plan waits for its start (see the constructor).
+    if (m_plan && m_plan->pending(nowSecs()))
         return true;
     if (m_state.target() >= 100 || !m_batteries.adapterOnline())
         return false;
@@ -108,8 +144,30 @@ void ChargeService::start()
             qCWarning(lcCharge, "Ende des Aussetzens nicht gespeichert (%s)",
                       qPrintable(m_store.filePath()));
     }
+    m_plan = m_store.loadReadyPlan(m_batteries.availableLimits());
     // What others did meanwhile counts as if the service had been running.
     enforce("Start");
+    // A laptop that was off (or a service that was stopped) at the plan's
+    // start gets it now; a plan whose ready time has passed is over.
+    const qint64 now = nowSecs();
+    if (m_plan && m_plan->ready <= now) {
+        qCInfo(lcCharge, "Bereit um %s ist vorbei: Plan verworfen",
+               qPrintable(timeText(m_plan->ready)));
+        m_plan.reset();
+        if (!m_store.saveReadyPlan(m_plan))
+            qCWarning(lcCharge, "Plan nicht gelöscht (%s)", qPrintable(m_store.filePath()));
+    } else if (m_plan && m_plan->pending(now) && m_plan->start <= now) {
+        if (const auto failure = applyPlan("Start nach dem Ladebeginn"))
+            qCWarning(lcCharge, "%s", qPrintable(failure->message));
+    }
+    followPlan();
+}
+
+ReadyPlanWire ChargeService::readyPlan() const
+{
+    if (!m_plan || m_plan->ready <= nowSecs())
+        return {};
+    return {m_plan->start, m_plan->ready, static_cast<uchar>(m_plan->limit)};
 }
 
 bool ChargeService::IsSupported()
@@ -145,19 +203,8 @@ void ChargeService::SetLimit(uchar limit)
     Q_EMIT called();
     if (refusedAsBusy())
         return;
-    if (!m_batteries.isSupported())
-        return refuse(ChargeErrors::NotSupported,
-                      QStringLiteral("Kein Akku dieses Rechners lässt ein Ladelimit zu."));
-    const QList<int> &offered = m_batteries.availableLimits();
-    if (!offered.contains(limit)) {
-        QStringList names;
-        for (int value : offered)
-            names << QString::number(value);
-        return refuse(ChargeErrors::InvalidLimit,
-                      QStringLiteral("%1 % ist kein Ladelimit dieses Akkus (angeboten: %2).")
-                          .arg(limit)
-                          .arg(names.join(QStringLiteral(", "))));
-    }
+    if (refusedLimit(limit))
+        return;
     if (m_state == ChargeState{limit, false} && batteriesAgree())
         return;
     authorizeThen([this, limit] { return commit({limit, false}); });
@@ -193,6 +240,261 @@ void ChargeService::Enable()
     if (!m_state.suspended && (m_state.limit >= 100 || batteriesAgree()))
         return;
     authorizeThen([this] { return commit({m_state.limit, false}); });
+}
+
+bool ChargeService::refusedLimit(int limit)
+{
+    if (!m_batteries.isSupported()) {
+        refuse(ChargeErrors::NotSupported,
+               QStringLiteral("Kein Akku dieses Rechners lässt ein Ladelimit zu."));
+        return true;
+    }
+    const QList<int> &offered = m_batteries.availableLimits();
+    if (offered.contains(limit))
+        return false;
+    QStringList names;
+    for (int value : offered)
+        names << QString::number(value);
+    refuse(ChargeErrors::InvalidLimit,
+           QStringLiteral("%1 % ist kein Ladelimit dieses Akkus (angeboten: %2).")
+               .arg(limit)
+               .arg(names.join(QStringLiteral(", "))));
+    return true;
+}
+
+void ChargeService::SetReadyPlan(qlonglong start, qlonglong ready, uchar limit)
+{
+    Q_EMIT called();
+    if (refusedAsBusy())
+        return;
+    if (start == 0) {
+        // Nothing kept: nothing to ask polkit about.
+        if (!m_plan)
+            return;
+        authorizeThen([this] { return keepPlan(std::nullopt); });
+        return;
+    }
+    if (refusedLimit(limit))
+        return;
+    const qint64 now = nowSecs();
+    if (start < 0 || start >= ready)
+        return refuse(
+            ChargeErrors::InvalidPlan,
+            QStringLiteral("Der Ladebeginn (%1) liegt nicht vor der Zeit für „Bereit "
+                           "um“ (%2).")
+                .arg(start > 0 ? timeText(start) : QString::number(start), timeText(ready)));
+    if (ready <= now)
+        return refuse(
+            ChargeErrors::InvalidPlan,
+            QStringLiteral("Die Zeit für „Bereit um“ (%1) ist schon vorbei.").arg(timeText(ready)));
+    if (ready > now + MaxPlanAheadSecs)
+        return refuse(ChargeErrors::InvalidPlan,
+                      QStringLiteral("Die Zeit für „Bereit um“ (%1) liegt mehr als zwei Tage "
+                                     "voraus.")
+                          .arg(timeText(ready)));
+    // The same plan again (the agent started anew): answered at once, and a
+    // start already applied stays applied.
+    if (m_plan && m_plan->start == start && m_plan->ready == ready && m_plan->limit == limit)
+        return;
+    const ReadyPlanState wanted{start, ready, limit, false};
+    authorizeThen([this, wanted] { return keepPlan(wanted); });
+}
+
+std::optional<ChargeService::Failure>
+ChargeService::keepPlan(const std::optional<ReadyPlanState> &plan)
+{
+    const ReadyPlanWire before = readyPlan();
+    m_plan = plan;
+    const bool saved = m_store.saveReadyPlan(m_plan);
+    if (m_plan)
+        qCInfo(lcCharge, "Bereit um %s mit %d %%: Ladebeginn %s",
+               qPrintable(timeText(m_plan->ready)), m_plan->limit,
+               qPrintable(timeText(m_plan->start)));
+    else
+        qCInfo(lcCharge, "Bereit um: Plan gelöscht");
+    if (before != readyPlan())
+        sendChanged({{QStringLiteral("ReadyPlan"), QVariant::fromValue(readyPlan())}});
+    std::optional<Failure> failure;
+    if (m_plan && m_plan->pending(nowSecs()) && m_plan->start <= nowSecs())
+        failure = applyPlan("Plan mit vergangenem Ladebeginn");
+    followPlan();
+    if (failure)
+        return failure;
+    if (!saved)
+        return Failure{ChargeErrors::StateNotSaved,
+                       QStringLiteral("Der Plan gilt, konnte aber nicht für den nächsten Start "
+                                      "gespeichert werden (%1).")
+                           .arg(m_store.filePath())};
+    return std::nullopt;
+}
+
+std::optional<ChargeService::Failure> ChargeService::applyPlan(const char *why)
+{
+    m_plan->applied = true;
+    if (!m_store.saveReadyPlan(m_plan))
+        qCWarning(lcCharge, "Ladebeginn nicht gespeichert (%s)", qPrintable(m_store.filePath()));
+    const ChargeState wanted{m_plan->limit, false};
+    if (m_state == wanted && batteriesAgree()) {
+        qCInfo(lcCharge, "Ladebeginn für Bereit um %s (%s): %d %% gilt schon",
+               qPrintable(timeText(m_plan->ready)), why, m_plan->limit);
+        return std::nullopt;
+    }
+    qCInfo(lcCharge, "Ladebeginn für Bereit um %s (%s): Ladelimit %d %%",
+           qPrintable(timeText(m_plan->ready)), why, m_plan->limit);
+    if (!m_batteries.isSupported())
+        return std::nullopt;
+    return commit(wanted);
+}
+
+void ChargeService::followPlan()
+{
+    const qint64 now = nowSecs();
+    if (!m_plan || !m_plan->pending(now)) {
+        m_planTimer.stop();
+        releaseSleepLock();
+        return;
+    }
+    const qint64 waitMs = std::clamp<qint64>((m_plan->start - now) * 1000, 0, PlanCheckMs);
+    m_planTimer.start(static_cast<int>(waitMs));
+    takeSleepLock();
+}
+
+void ChargeService::planTimeout()
+{
+    const qint64 now = nowSecs();
+    if (m_plan && m_plan->pending(now) && m_plan->start <= now) {
+        if (const auto failure = applyPlan("Ladebeginn"))
+            qCWarning(lcCharge, "%s", qPrintable(failure->message));
+    }
+    followPlan();
+}
+
+void ChargeService::beforeSleep()
+{
+    m_alarmSet.reset();
+    m_alarmDisplaced.reset();
+    const qint64 now = nowSecs();
+    if (!m_plan || !m_plan->pending(now)) {
+        releaseSleepLock();
+        return;
+    }
+    if (m_plan->start <= now) {
+        if (const auto failure = applyPlan("vor dem Schlafen"))
+            qCWarning(lcCharge, "%s", qPrintable(failure->message));
+        followPlan();
+        return;
+    }
+    if (!m_batteries.adapterOnline()) {
+        // Woken on battery, the laptop would only lose charge, and the
+        // limit set at waking changes nothing until it is plugged in.
+        qCInfo(lcCharge, "Schlafen auf Akku: keine Weckzeit für den Ladebeginn %s",
+               qPrintable(timeText(m_plan->start)));
+    } else if (const auto set = m_alarm.read(); set && *set > now && *set <= m_plan->start) {
+        qCInfo(lcCharge, "Weckzeit %s steht schon, vor dem Ladebeginn %s",
+               qPrintable(timeText(*set)), qPrintable(timeText(m_plan->start)));
+    } else if (m_alarm.set(m_plan->start)) {
+        qCInfo(lcCharge, "Weckzeit für den Ladebeginn %s gesetzt (%s)",
+               qPrintable(timeText(m_plan->start)), qPrintable(m_alarm.path()));
+        m_alarmSet = m_plan->start;
+        if (set && *set > now)
+            m_alarmDisplaced = set;
+    } else {
+        qCWarning(lcCharge, "Weckzeit für den Ladebeginn nicht gesetzt (%s)",
+                  qPrintable(m_alarm.path()));
+    }
+    // Done: logind may go on to sleep.
+    releaseSleepLock();
+}
+
+void ChargeService::afterSleep()
+{
+    const qint64 now = nowSecs();
+    const std::optional<qint64> ours = std::exchange(m_alarmSet, std::nullopt);
+    const std::optional<qint64> displaced = std::exchange(m_alarmDisplaced, std::nullopt);
+    if (ours) {
+        // Woken by something else before it: the alarm is ours to clear.
+        if (const auto left = m_alarm.read(); left && *left == *ours && m_alarm.clear())
+            qCDebug(lcCharge, "wake alarm cleared");
+        if (displaced && *displaced > now && m_alarm.set(*displaced))
+            qCInfo(lcCharge, "Weckzeit %s wieder gesetzt", qPrintable(timeText(*displaced)));
+    }
+    bool byOurAlarm = ours && now >= *ours - WakeEarlySecs && now <= *ours + WakeLateSecs;
+    if (m_plan && m_plan->pending(now) && m_plan->start <= now + (byOurAlarm ? WakeEarlySecs : 0)) {
+        if (const auto failure = applyPlan("nach dem Aufwachen")) {
+            qCWarning(lcCharge, "%s", qPrintable(failure->message));
+            byOurAlarm = false;
+        }
+    }
+    followPlan();
+    if (!byOurAlarm)
+        return;
+    // Woken only to set the limit: back to sleep, as far as logind lets it,
+    // and only where nobody opened the lid meanwhile.
+    if (!m_plan || !m_plan->applied || m_state != ChargeState{m_plan->limit, false} ||
+        !batteriesAgree()) {
+        qCInfo(lcCharge, "Ladebeginn nicht bestätigt: der Laptop bleibt wach");
+        return;
+    }
+    if (!lidClosed()) {
+        qCInfo(lcCharge, "Ladebeginn gesetzt; Deckel offen: der Laptop bleibt wach");
+        return;
+    }
+    suspendAgain();
+}
+
+bool ChargeService::lidClosed() const
+{
+    if (!m_logind)
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        Login1, Login1Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << Login1Manager << QStringLiteral("LidClosed");
+    const QDBusReply<QDBusVariant> reply = m_logind->call(get, QDBus::Block, LogindWaitMs);
+    return reply.isValid() && reply.value().variant().toBool();
+}
+
+void ChargeService::suspendAgain()
+{
+    if (!m_logind)
+        return;
+    qCInfo(lcCharge, "Ladebeginn gesetzt, Deckel zu: der Laptop schläft wieder");
+    QDBusMessage suspend = QDBusMessage::createMethodCall(Login1, Login1Path, Login1Manager,
+                                                          QStringLiteral("Suspend"));
+    suspend << false; // never asks anyone
+    auto *watcher =
+        new QDBusPendingCallWatcher(m_logind->asyncCall(suspend, LogindWaitMs * 5), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *call) {
+        // logind refuses while a program blocks sleep, or when polkit says no.
+        if (call->isError())
+            qCWarning(lcCharge, "logind schläft nicht wieder: %s",
+                      qPrintable(call->error().message()));
+        call->deleteLater();
+    });
+}
+
+void ChargeService::takeSleepLock()
+{
+    if (m_sleepLock.isValid() || !m_logind)
+        return;
+    // A delay lock: logind waits (up to its InhibitDelayMaxSec) for the
+    // service to set the wake alarm before the laptop sleeps.
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(Login1, Login1Path, Login1Manager,
+                                                          QStringLiteral("Inhibit"));
+    inhibit << QStringLiteral("sleep") << QStringLiteral("Voltquill")
+            << QStringLiteral("Weckzeit für den Ladebeginn von „Bereit um“")
+            << QStringLiteral("delay");
+    const QDBusReply<QDBusUnixFileDescriptor> reply =
+        m_logind->call(inhibit, QDBus::Block, LogindWaitMs);
+    if (reply.isValid())
+        m_sleepLock = reply.value();
+    else
+        qCDebug(lcCharge, "no sleep delay lock: %s", qPrintable(reply.error().message()));
+}
+
+void ChargeService::releaseSleepLock()
+{
+    m_sleepLock = QDBusUnixFileDescriptor();
 }
 
 void ChargeService::refuse(const QString &name, const QString &message)
@@ -486,12 +788,15 @@ void ChargeService::suppliesChanged()
 
 void ChargeService::prepareForSleep(bool sleeping)
 {
-    if (sleeping)
+    if (sleeping) {
+        beforeSleep();
         return;
+    }
     qCDebug(lcCharge, "woke up");
     m_batteries.rescan();
     m_tries.startAfresh();
     enforce("nach dem Aufwachen");
+    afterSleep();
 }
 
 bool ChargeService::isPlausible(int hardware) const

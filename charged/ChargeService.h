@@ -6,9 +6,12 @@
 #include "CheckQuota.h"
 #include "RetryBudget.h"
 #include "StateStore.h"
+#include "WakeAlarm.h"
+#include "shared/ReadyPlanWire.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -32,6 +35,7 @@ class ChargeService : public QObject, protected QDBusContext
     Q_PROPERTY(bool Suspended READ isSuspended)
     Q_PROPERTY(uchar FirmwareIgnoresLimit READ firmwareIgnoresLimit)
     Q_PROPERTY(QString HeldBy READ heldBy)
+    Q_PROPERTY(ReadyPlanWire ReadyPlan READ readyPlan)
 public:
     static inline const QString ActionId = QStringLiteral("org.voltquill.charge.set-limit");
 
@@ -39,6 +43,11 @@ public:
     // is the same user).
     ChargeService(BatteryControl &batteries, const StateStore &store, PolkitAuthority *authority,
                   QDBusConnection bus, QObject *parent = nullptr);
+
+    // Where logind answers (the system bus, also when the service runs on
+    // the session bus): for the sleep lock, the lid and suspending again.
+    // Without it a ready plan is still kept, but sleep is left to logind.
+    void setLogind(QDBusConnection logind) { m_logind = std::move(logind); }
 
     // Takes the kept state and puts it on the batteries (boot, restart).
     void start();
@@ -68,6 +77,16 @@ public:
     // How often the charge is read while on the adapter with a limit: a
     // fast charge gains a point in about 20 s.
     static constexpr int WatchMs = 10 * 1000;
+    // A ready plan's ready time lies at most this far ahead: the evening
+    // rule plans the next day, so a day and a half is the most it needs.
+    static constexpr qint64 MaxPlanAheadSecs = 2 * 24 * 3600;
+    // While a plan waits, its start is checked against the wall clock at
+    // least this often: a monotonic timer stands still while the laptop
+    // sleeps, and the clock may be set.
+    static constexpr int PlanCheckMs = 10 * 60 * 1000;
+    // A wake this close to the start counts as one by the service's alarm.
+    static constexpr qint64 WakeEarlySecs = 60;
+    static constexpr qint64 WakeLateSecs = 180;
 
     uchar currentLimit() const { return static_cast<uchar>(m_state.target()); }
     uchar keptLimit() const { return static_cast<uchar>(m_state.limit); }
@@ -77,6 +96,8 @@ public:
     uchar firmwareIgnoresLimit() const;
     // How the limit is held: "threshold", "switch" or "behaviour".
     QString heldBy() const;
+    // The ready plan kept, until its ready time; empty: none.
+    ReadyPlanWire readyPlan() const;
 
 public Q_SLOTS:
     bool IsSupported();
@@ -86,6 +107,7 @@ public Q_SLOTS:
     void SetLimit(uchar limit);
     void SuspendUntilUnplugged();
     void Enable();
+    void SetReadyPlan(qlonglong start, qlonglong ready, uchar limit);
 
     void suppliesChanged();
     void prepareForSleep(bool sleeping);
@@ -130,6 +152,24 @@ private:
     void reportOvershoot(const BatteryControl::Charge &charge);
     void announceWatch(uchar ignoredBefore, const QString &heldByBefore);
     void sendChanged(const QVariantMap &changed);
+    // Refuses a command for `limit` when no battery takes a limit or the
+    // batteries do not offer it.
+    bool refusedLimit(int limit);
+    // Keeps `plan` (none: clears it), saved and announced; a start already
+    // past is applied at once.
+    std::optional<Failure> keepPlan(const std::optional<ReadyPlanState> &plan);
+    // The start has come: the plan's limit is set unless it is in force.
+    std::optional<Failure> applyPlan(const char *why);
+    // Arms the start's timer and holds logind's sleep lock while a plan
+    // waits; stops both when none does.
+    void followPlan();
+    void planTimeout();
+    void beforeSleep();
+    void afterSleep();
+    void takeSleepLock();
+    void releaseSleepLock();
+    bool lidClosed() const;
+    void suspendAgain();
 
     BatteryControl &m_batteries;
     const StateStore &m_store;
@@ -144,4 +184,13 @@ private:
     int m_overshootMs = OvershootMs;
     QElapsedTimer m_overSince;
     std::optional<StateStore::Overshoot> m_overshoot;
+    std::optional<ReadyPlanState> m_plan;
+    QTimer m_planTimer;
+    WakeAlarm m_alarm;
+    // The alarm written before this sleep, and the one it displaced.
+    std::optional<qint64> m_alarmSet;
+    std::optional<qint64> m_alarmDisplaced;
+    // logind's delay lock for sleep, held while a plan waits for its start.
+    QDBusUnixFileDescriptor m_sleepLock;
+    std::optional<QDBusConnection> m_logind;
 };

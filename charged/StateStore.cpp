@@ -157,3 +157,36 @@ bool StateStore::saveOvershoot(const std::optional<Overshoot> &seen) const
                                                         {QStringLiteral("battery"), seen->battery},
                                                         {QStringLiteral("at"), seen->at}});
 }
+
+std::optional<ReadyPlanState> StateStore::loadReadyPlan(const QList<int> &offered) const
+{
+    const QJsonObject stored = read().value(QStringLiteral("readyPlan")).toObject();
+    const auto whole = [&stored](const char *key) -> std::optional<qint64> {
+        const QJsonValue value = stored.value(QLatin1String(key));
+        // Within what a double holds exactly; range first, as for the limit.
+        const double number = value.toDouble(-1);
+        if (!value.isDouble() || !(number >= 0 && number <= 9.0e15) ||
+            number != static_cast<double>(static_cast<qint64>(number)))
+            return std::nullopt;
+        return static_cast<qint64>(number);
+    };
+    const auto start = whole("start");
+    const auto ready = whole("ready");
+    const auto limit = whole("limit");
+    if (!start || !ready || !limit || *start <= 0 || *start >= *ready || *limit > 100 ||
+        !offered.contains(static_cast<int>(*limit)))
+        return std::nullopt;
+    return ReadyPlanState{*start, *ready, static_cast<int>(*limit),
+                          stored.value(QStringLiteral("applied")).toBool()};
+}
+
+bool StateStore::saveReadyPlan(const std::optional<ReadyPlanState> &plan) const
+{
+    if (!plan)
+        return put(QStringLiteral("readyPlan"), QJsonValue(QJsonValue::Undefined));
+    return put(QStringLiteral("readyPlan"),
+               QJsonObject{{QStringLiteral("start"), plan->start},
+                           {QStringLiteral("ready"), plan->ready},
+                           {QStringLiteral("limit"), plan->limit},
+                           {QStringLiteral("applied"), plan->applied}});
+}

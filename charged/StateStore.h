@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ChargeState.h"
+#include "ReadyPlanState.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -53,6 +54,12 @@ public:
     };
     std::optional<Overshoot> loadOvershoot() const;
     bool saveOvershoot(const std::optional<Overshoot> &seen) const;
+
+    // The ready plan handed over by the agent; nothing when there is none or
+    // it is not one the service would take (see ChargeService::SetReadyPlan:
+    // the start before the ready time, a limit on offer).
+    std::optional<ReadyPlanState> loadReadyPlan(const QList<int> &offered) const;
+    bool saveReadyPlan(const std::optional<ReadyPlanState> &plan) const;
 
     QString filePath() const;
 

@@ -127,6 +127,7 @@ int run(QCoreApplication &app, const Options &options)
                   "unbemerkt.");
     }
     // logind is on the system bus also when the service runs on the session bus.
+    service.setLogind(QDBusConnection::systemBus());
     QDBusConnection::systemBus().connect(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),

@@ -5,6 +5,7 @@
 #include "shared/ThresholdControls.h"
 #include "shared/ThresholdWriters.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QTextStream>
@@ -30,6 +31,27 @@ QString percentList(const QList<int> &values)
     for (int value : values)
         texts << QString::number(value);
     return texts.join(QStringLiteral(", ")) + QStringLiteral(" %");
+}
+
+// A time of a ready plan: "07:30" today, "morgen 07:30", else with its date.
+QString dayAndTime(qint64 secs, bool withPreposition)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(secs);
+    const QDate today = QDate::currentDate();
+    const QString time = at.toString(QStringLiteral("HH:mm"));
+    const QString um = withPreposition ? QStringLiteral("um ") : QString();
+    if (at.date() == today)
+        return um + time;
+    if (at.date() == today.addDays(1))
+        return QStringLiteral("morgen ") + um + time;
+    return QStringLiteral("am %1 ").arg(at.toString(QStringLiteral("dd.MM."))) + um + time;
+}
+
+QString isoText(qint64 secs)
+{
+    // With the local offset, so a script reads the wall-clock time as said.
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(secs);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 // A limit in force: 1–99; 100 (and 0, Sony's "off") mean none.
@@ -87,6 +109,8 @@ ChargeStatus ChargeStatus::read(const ChargeCall &call, const QString &sysfsRoot
         status.m_firmwareIgnores = properties.value(QStringLiteral("FirmwareIgnoresLimit")).toInt();
         for (const char limit : offered.arguments().value(0).toByteArray())
             status.m_offered.append(static_cast<uchar>(limit));
+        status.m_readyPlan =
+            ReadyPlanWire::fromVariant(properties.value(QStringLiteral("ReadyPlan")));
     }
     return status;
 }
@@ -150,6 +174,16 @@ QString ChargeStatus::text() const
         line("Achtung:", QStringLiteral("Die Firmware hält das Ladelimit nicht ein (Akku lädt "
                                         "über %1 %).")
                              .arg(m_firmwareIgnores));
+    if (!m_readyPlan.isEmpty()) {
+        const bool begun = m_readyPlan.start <= QDateTime::currentSecsSinceEpoch();
+        line("Bereit um:", QStringLiteral("%1 % bis %2, %3")
+                               .arg(m_readyPlan.limit)
+                               .arg(dayAndTime(m_readyPlan.ready, false),
+                                    begun ? QStringLiteral("Laden hat %1 begonnen")
+                                                .arg(dayAndTime(m_readyPlan.start, true))
+                                          : QStringLiteral("Laden beginnt %1")
+                                                .arg(dayAndTime(m_readyPlan.start, true))));
+    }
     if (!m_thresholdFiles.isEmpty())
         line("Ladeschwelle:", m_thresholdFiles.join(QStringLiteral(", ")));
     if (m_service)
@@ -198,6 +232,13 @@ QJsonObject ChargeStatus::json() const
         object.insert(QStringLiteral("heldBy"), m_heldBy);
         object.insert(QStringLiteral("firmwareIgnoresLimit"), m_firmwareIgnores);
         object.insert(QStringLiteral("availableLimits"), offered);
+        if (!m_readyPlan.isEmpty())
+            object.insert(QStringLiteral("readyPlan"),
+                          QJsonObject{{QStringLiteral("limit"), m_readyPlan.limit},
+                                      {QStringLiteral("readyAt"), isoText(m_readyPlan.ready)},
+                                      {QStringLiteral("startAt"), isoText(m_readyPlan.start)},
+                                      {QStringLiteral("ready"), m_readyPlan.ready},
+                                      {QStringLiteral("start"), m_readyPlan.start}});
     }
     return object;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "shared/ReadyPlanWire.h"
+
 #include <QDBusConnection>
 #include <QJsonObject>
 #include <QList>
@@ -49,4 +51,5 @@ private:
     QString m_heldBy;          // threshold, switch or behaviour
     int m_firmwareIgnores = 0; // the limit the firmware charges past
     QList<int> m_offered;
+    ReadyPlanWire m_readyPlan; // the schedule's "ready by" plan the service keeps
 };

@@ -10,7 +10,7 @@ ExitCode exitCodeForError(const QString &name)
         name == AuthorizationTimedOut ||
         name == QLatin1String("org.freedesktop.DBus.Error.AccessDenied"))
         return ExitCode::NotAuthorized;
-    if (name == NotSupported || name == InvalidLimit || name == NoLimit)
+    if (name == NotSupported || name == InvalidLimit || name == InvalidPlan || name == NoLimit)
         return ExitCode::NotPossible;
     if (name == StateNotSaved)
         return ExitCode::NotSaved;

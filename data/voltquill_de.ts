@@ -643,5 +643,9 @@
         <source>keine</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Der Ladedienst kann diesen Plan für „Bereit um“ nicht übernehmen.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -59,8 +59,12 @@ void AppDelegate::tick()
             state().engaged() ? ", engaged" : "");
     m_parts.notifier.evaluate(old, state().battery(), state().limit(), state().engaged());
     m_parts.notifier.firmwareIgnores(state().firmwareIgnoredLimit());
-    m_parts.notifier.readyMissed(Scheduler::readyPlan(now, state().options(), state().readiness()),
-                                 now, state().battery().pluggedIn);
+    const std::optional<ReadyPlan> plan =
+        Scheduler::readyPlan(now, state().options(), state().readiness());
+    // Beside applySchedule(): the service keeps the plan's start when the
+    // agent cannot (closed, or the laptop asleep); sent only when it changes.
+    m_handover.update(plan, now, state().chargeLimit());
+    m_parts.notifier.readyMissed(plan, now, state().battery().pluggedIn);
     wakeServiceOnOvershoot();
     learnChargeRate(now);
     m_parts.history.record(state().battery(), now);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/ReadyPlanHandover.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -50,4 +52,5 @@ private:
 
     Parts m_parts;
     QTimer m_timer;
+    ReadyPlanHandover m_handover;
 };

@@ -45,6 +45,18 @@ public:
     virtual std::optional<ChargeError> setLimit(quint8 limit) = 0;
     virtual std::optional<ChargeError> suspendLimit() = 0;
     virtual std::optional<ChargeError> resumeLimit() = 0;
+    // Hands the schedule's "ready by" plan to the charge service, so that its
+    // start is kept while the agent is closed or the laptop sleeps: at
+    // `start` (Unix seconds) the service sets `limit`; the plan ends at
+    // `ready`. `start` 0 clears it. Never waits for a person: polkit is
+    // asked without interaction. A client without a service ignores it.
+    virtual std::optional<ChargeError> handReadyPlan(qint64 start, qint64 ready, quint8 limit)
+    {
+        static_cast<void>(start);
+        static_cast<void>(ready);
+        static_cast<void>(limit);
+        return std::nullopt;
+    }
 
     // Tells `handler` when a command starts (true) and ends (false) waiting
     // for the user to authenticate, while the event loop runs on. A client

@@ -89,6 +89,16 @@ std::optional<ChargeError> ChargeLimit::reEnable()
     return command(&ChargeClient::resumeLimit);
 }
 
+std::optional<ChargeError> ChargeLimit::handReadyPlan(qint64 start, qint64 ready, qint64 limit)
+{
+    if (!m_client)
+        return ownError();
+    if (limit < 0 || limit > 255)
+        return ChargeError{QStringLiteral("Voltquill"), 2,
+                           L("Ungültiges Ladelimit: %lld %%", limit)};
+    return described(m_client->handReadyPlan(start, ready, static_cast<quint8>(limit)));
+}
+
 std::optional<ChargeError>
 ChargeLimit::command(std::optional<ChargeError> (ChargeClient::*message)())
 {

@@ -29,6 +29,8 @@ public:
     std::optional<ChargeError> setLimit(qint64 limit);
     std::optional<ChargeError> chargeToFullOnce();
     std::optional<ChargeError> reEnable();
+    // See ChargeClient::handReadyPlan.
+    std::optional<ChargeError> handReadyPlan(qint64 start, qint64 ready, qint64 limit);
     // See ChargeClient::setAuthorizationWaitHandler; without a client no one waits.
     void setAuthorizationWaitHandler(std::function<void(bool waiting)> handler);
 

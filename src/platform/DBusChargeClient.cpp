@@ -134,6 +134,18 @@ std::optional<ChargeError> DBusChargeClient::resumeLimit()
                      "einmalig voll."));
 }
 
+std::optional<ChargeError> DBusChargeClient::handReadyPlan(qint64 start, qint64 ready, quint8 limit)
+{
+    qCDebug(lcClient, "SetReadyPlan(%lld, %lld, %d)", start, ready, limit);
+    // In the background, at a tick: polkit is asked without interaction, so
+    // no password dialog comes up for a plan the user did not just make.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        ChargeBus::serviceName, ChargeBus::objectPath, Interface, QStringLiteral("SetReadyPlan"));
+    call << QVariant::fromValue(start) << QVariant::fromValue(ready) << QVariant::fromValue(limit);
+    const QDBusMessage answer = m_bus.call(call, QDBus::Block, CommandTimeoutMs);
+    return outcome(answer, answer.errorMessage());
+}
+
 std::optional<ChargeError> DBusChargeClient::command(const QString &method,
                                                      const QVariantList &arguments,
                                                      const QString &unsavedWarning)
@@ -150,6 +162,12 @@ std::optional<ChargeError> DBusChargeClient::command(const QString &method,
         answer = askingPerson(call);
     // The change signals may still be on their way: the next query reads anew.
     m_properties->drop();
+    return outcome(answer, unsavedWarning);
+}
+
+std::optional<ChargeError> DBusChargeClient::outcome(const QDBusMessage &answer,
+                                                     const QString &unsavedWarning) const
+{
     if (answer.type() == QDBusMessage::ReplyMessage) {
         qCDebug(lcClient, "answer: done");
         return std::nullopt;

@@ -53,6 +53,7 @@ public:
     std::optional<ChargeError> setLimit(quint8 limit) override;
     std::optional<ChargeError> suspendLimit() override;
     std::optional<ChargeError> resumeLimit() override;
+    std::optional<ChargeError> handReadyPlan(qint64 start, qint64 ready, quint8 limit) override;
 
     void setAuthorizationWaitHandler(std::function<void(bool waiting)> handler) override
     {
@@ -67,6 +68,9 @@ public:
 private:
     std::optional<ChargeError> command(const QString &method, const QVariantList &arguments,
                                        const QString &unsavedWarning);
+    // Nothing for a reply, else the failure; StateNotSaved is `unsavedWarning`.
+    std::optional<ChargeError> outcome(const QDBusMessage &answer,
+                                       const QString &unsavedWarning) const;
     // `call` again, letting polkit ask the user, as long as a person may take.
     QDBusMessage askingPerson(QDBusMessage call);
     // Reads the published properties unless they are known; false on failure.

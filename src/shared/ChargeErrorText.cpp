@@ -30,6 +30,9 @@ const Description descriptions[] = {
      QT_TRANSLATE_NOOP("Voltquill", "Dieser Akku lässt kein Ladelimit zu.")},
     {ChargeErrors::InvalidLimit,
      QT_TRANSLATE_NOOP("Voltquill", "Dieses Ladelimit bietet der Akku nicht an.")},
+    {ChargeErrors::InvalidPlan,
+     QT_TRANSLATE_NOOP("Voltquill", "Der Ladedienst kann diesen Plan für „Bereit um“ nicht "
+                                    "übernehmen.")},
     {ChargeErrors::NoLimit,
      QT_TRANSLATE_NOOP("Voltquill",
                        "Es ist kein Ladelimit gesetzt, das ausgesetzt werden könnte.")},

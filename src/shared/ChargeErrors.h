@@ -9,6 +9,9 @@ namespace ChargeErrors
 {
 inline const QString NotSupported = QStringLiteral("org.voltquill.Charge1.Error.NotSupported");
 inline const QString InvalidLimit = QStringLiteral("org.voltquill.Charge1.Error.InvalidLimit");
+// A ready plan that cannot be kept: its start after its ready time, its
+// ready time past or too far ahead.
+inline const QString InvalidPlan = QStringLiteral("org.voltquill.Charge1.Error.InvalidPlan");
 inline const QString NoLimit = QStringLiteral("org.voltquill.Charge1.Error.NoLimit");
 inline const QString NotAuthorized = QStringLiteral("org.voltquill.Charge1.Error.NotAuthorized");
 inline const QString WriteFailed = QStringLiteral("org.voltquill.Charge1.Error.WriteFailed");

@@ -16,6 +16,7 @@
 #include "support/FakeLoginItem.h"
 #include "support/FakeNotificationCenter.h"
 #include "support/FakeWindow.h"
+#include "support/FixedClock.h"
 #include "support/TempHome.h"
 
 #include <QTest>
@@ -69,6 +70,7 @@ class TestAppDelegate : public QObject
     TempHome m_home;
     BoundSettings m_settings{m_home.path() + QStringLiteral("/config/Voltquill/settings.json")};
     SystemClock m_clock;
+    FixedClock m_fixed;
 
     struct Rig {
         Log log;
@@ -86,14 +88,15 @@ class TestAppDelegate : public QObject
         std::unique_ptr<AppDelegate> delegate;
     };
 
-    std::unique_ptr<Rig> makeRig(bool supported = true)
+    std::unique_ptr<Rig> makeRig(bool supported = true, const Clock *clock = nullptr)
     {
         auto rig = std::make_unique<Rig>();
         auto client = std::make_unique<FakeChargeClient>();
         client->supported = supported;
         rig->client = client.get();
         rig->chargeLimit = std::make_unique<ChargeLimit>(std::move(client));
-        rig->state = std::make_unique<AppState>(*rig->chargeLimit, rig->registry, m_clock);
+        rig->state =
+            std::make_unique<AppState>(*rig->chargeLimit, rig->registry, clock ? *clock : m_clock);
         rig->center.grant = false; // no notification service
         rig->notifier = std::make_unique<Notifier>(rig->center);
         rig->history = std::make_unique<History>(m_home.path());
@@ -168,6 +171,35 @@ private Q_SLOTS:
         auto rig = makeRig(supported);
         rig->delegate->applicationDidFinishLaunching();
         QCOMPARE(rig->window.shown, shown);
+    }
+
+    // The tick hands the "ready by" plan to the service once, not per tick,
+    // and clears it once when it is gone.
+    void readyPlanHandedOverOnce()
+    {
+        Prefs::setScheduleOn(true);
+        Prefs::setScheduleDay(1, 80);  // Sunday: the day before
+        Prefs::setScheduleDay(2, 100); // Monday
+        Prefs::setReadyDay(2, QTime(18, 0));
+        m_fixed.at = QDateTime(QDate(2026, 3, 9), QTime(10, 0)); // a Monday
+        auto rig = makeRig(true, &m_fixed);
+        rig->registry.reported = BatteryReading{.percent = 60, .charging = true, .external = true};
+        for (int tick = 0; tick < 20; ++tick) {
+            rig->delegate->tick();
+            m_fixed.at = m_fixed.at.addSecs(30);
+        }
+        QCOMPARE(rig->client->plans.size(), 1);
+        const QStringList handed = rig->client->plans.first().split(QLatin1Char(' '));
+        QCOMPARE(handed.value(2).toLongLong(),
+                 QDateTime(QDate(2026, 3, 9), QTime(18, 0)).toSecsSinceEpoch());
+        QCOMPARE(handed.value(3), QStringLiteral("100"));
+        QVERIFY(handed.value(1).toLongLong() < handed.value(2).toLongLong());
+
+        Prefs::setReadyDay(2, std::nullopt);
+        for (int tick = 0; tick < 5; ++tick)
+            rig->delegate->tick();
+        QCOMPARE(rig->client->plans.size(), 2);
+        QCOMPARE(rig->client->plans.last(), QStringLiteral("handReadyPlan 0 0 0"));
     }
 
     void reopenShowsWindow()

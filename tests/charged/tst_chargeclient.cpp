@@ -9,10 +9,13 @@
 #include "platform/SysfsBatteryRegistry.h"
 #include "settings/Prefs.h"
 #include "shared/ChargeBus.h"
+#include "shared/ReadyPlanWire.h"
 #include "support/BoundSettings.h"
 #include "support/ServiceRig.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusVariant>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +34,8 @@ private Q_SLOTS:
     void derivation_data();
     void derivation();
     void suspensionEndsByUnplugging();
+    void readyPlanHandedOver_data();
+    void readyPlanHandedOver();
     void absentService();
     void absentServiceLeavesTheLimitInForce_data();
     void absentServiceLeavesTheLimitInForce();
@@ -146,6 +151,52 @@ void TestChargeClient::suspensionEndsByUnplugging()
     QCOMPARE(state->limit(), 80);
     QCOMPARE(m_rig->sysfs().read(QStringLiteral("BAT0"), "charge_control_end_threshold"),
              QByteArray("80"));
+}
+
+void TestChargeClient::readyPlanHandedOver_data()
+{
+    QTest::addColumn<qint64>("start"); // from now; 0: a clear
+    QTest::addColumn<qint64>("ready");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("said"); // the German refusal; empty: taken
+
+    QTest::newRow("a plan") << qint64(3600) << qint64(7200) << 100 << QString();
+    QTest::newRow("a clear") << qint64(0) << qint64(0) << 0 << QString();
+    QTest::newRow("a start after the ready time")
+        << qint64(7200) << qint64(3600) << 100
+        << "Der Ladedienst kann diesen Plan für „Bereit um“ nicht übernehmen.";
+    QTest::newRow("a limit not offered")
+        << qint64(3600) << qint64(7200) << 77 << "Dieses Ladelimit bietet der Akku nicht an.";
+}
+
+void TestChargeClient::readyPlanHandedOver()
+{
+    QFETCH(qint64, start);
+    QFETCH(qint64, ready);
+    QFETCH(int, limit);
+    QFETCH(QString, said);
+
+    QVERIFY(m_rig->service().start());
+    const auto state = makeState(m_rig->bus());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto failure =
+        m_chargeLimit->handReadyPlan(start ? now + start : 0, start ? now + ready : 0, limit);
+    QCOMPARE(failure ? failure->description : QString(), said);
+    // What the service keeps: the plan handed over, nothing after a refusal or a clear.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        ChargeBus::serviceName, ChargeBus::objectPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << ChargeBus::interfaceName << QStringLiteral("ReadyPlan");
+    const ReadyPlanWire kept = ReadyPlanWire::fromVariant(
+        m_rig->connection().call(get).arguments().value(0).value<QDBusVariant>().variant());
+    const bool taken = start != 0 && said.isEmpty();
+    const ReadyPlanWire expected =
+        taken ? ReadyPlanWire{now + start, now + ready, static_cast<uchar>(limit)}
+              : ReadyPlanWire{};
+    QCOMPARE(kept, expected);
+    // Nothing of the day's limit changes before the start.
+    QCOMPARE(m_rig->sysfs().read(QStringLiteral("BAT0"), "charge_control_end_threshold"),
+             QByteArray("100"));
 }
 
 void TestChargeClient::absentService()

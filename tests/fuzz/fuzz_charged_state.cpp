@@ -60,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     }
 
+    // A ready plan comes out only with an offered limit and its start before its ready time.
+    if (const auto plan = store.loadReadyPlan(offered))
+        if (!offered.contains(plan->limit) || plan->start <= 0 || plan->start >= plan->ready)
+            __builtin_trap();
+
     auto before = FakeSysfs::snapshotOf({sysfs.path()});
     before.remove(end);
     before.remove(start);

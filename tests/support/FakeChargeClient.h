@@ -65,6 +65,16 @@ public:
             suspended = true;
         return failure;
     }
+    // Every handReadyPlan as "handReadyPlan <start> <ready> <limit>", also in `sent`.
+    QStringList plans;
+    std::optional<ChargeError> handReadyPlan(qint64 start, qint64 ready, quint8 limit) override
+    {
+        const QString call =
+            QStringLiteral("handReadyPlan %1 %2 %3").arg(start).arg(ready).arg(int(limit));
+        log(call);
+        plans << call;
+        return failure;
+    }
     std::optional<ChargeError> resumeLimit() override
     {
         log("resumeLimit");
