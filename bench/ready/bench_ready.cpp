@@ -159,10 +159,9 @@ int main(int argc, char *argv[])
     const ReadyRun::Figures &ready = results.at(1);
 
     out << "Kapazität nach drei Jahren, nur Kalenderalterung (Schmalstieg u. a. 2014, Zellen bei "
-        << number(ReadyRun::celsius, 0) << " °C, " << weeks
-        << (weeks == 1 ? " Woche" : " Wochen") << " hochgerechnet): Abendregel "
-        << number(100 * evening.capacityAfterThreeYears) << " %, Bereit-um "
-        << number(100 * ready.capacityAfterThreeYears) << " %\n";
+        << number(ReadyRun::celsius, 0) << " °C, " << weeks << (weeks == 1 ? " Woche" : " Wochen")
+        << " hochgerechnet): Abendregel " << number(100 * evening.capacityAfterThreeYears)
+        << " %, Bereit-um " << number(100 * ready.capacityAfterThreeYears) << " %\n";
 
     if (parser.isSet(pictureOption)) {
         const QImage picture = NightChart::draw(
