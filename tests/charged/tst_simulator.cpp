@@ -86,8 +86,9 @@ void TestSimulator::firmware()
     QVERIFY(sim.waitForStarted());
     QTRY_COMPARE(readAttribute(root.path(), "BAT0", "status"), status);
     // Simulated hours pass in real seconds only as fast as a loaded machine
-    // (the sanitizers, other tests beside) lets the simulator tick.
-    constexpr int loadedMs = 30'000;
+    // (the sanitizers, other tests beside) lets the simulator tick; a fresh
+    // Debian 13 root running the whole suite once needed 31 s here.
+    constexpr int loadedMs = 120'000;
     if (capacity >= 0)
         QTRY_COMPARE_WITH_TIMEOUT(readAttribute(root.path(), "BAT0", "capacity").toInt(), capacity,
                                   loadedMs);
